@@ -1,0 +1,202 @@
+#include "device/file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vorella {
+
+namespace {
+
+std::string describe(const std::string& name, int error_number) {
+  return name + ": " + std::strerror(error_number);
+}
+
+[[noreturn]] void fail(RunError code, const std::string& name, int error_number,
+                       std::source_location where) {
+  raise_run_error(code, describe(name, error_number), where);
+}
+
+// Another process holding a lock is a sharing violation, told apart from other refusals.
+bool lock_file(int descriptor, int operation) {
+  while (flock(descriptor, operation | LOCK_NB) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool write_all(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+RunError run_error_for_open(int error_number, FileRoles roles) {
+  switch (error_number) {
+    case ENOENT:
+      return RunError::file_not_found;
+    case EMFILE:
+    case ENFILE:
+    case ENOSPC:  // at create: no room for a new directory entry
+    case EDQUOT:
+      return RunError::too_many_files;
+    case EWOULDBLOCK:
+      return RunError::permission_denied;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return RunError::path_file_access;
+    default:
+      return roles.unlisted_open_refusal;
+  }
+}
+
+RunError run_error_for_io(int error_number) {
+  switch (error_number) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return RunError::disk_full;
+    case EWOULDBLOCK:
+      return RunError::permission_denied;
+    default:
+      return RunError::path_file_access;
+  }
+}
+
+InputFile::InputFile(const char* name, FileRoles roles, std::source_location where)
+    : name_(name), where_(where) {
+  do {
+    descriptor_ = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (descriptor_ < 0 && errno == EINTR);
+  if (descriptor_ < 0) fail(run_error_for_open(errno, roles), name_, errno, where);
+  if (!lock_file(descriptor_, LOCK_SH)) {
+    const int error_number = errno;
+    ::close(descriptor_);
+    descriptor_ = -1;
+    fail(run_error_for_open(error_number, roles), name_, error_number, where);
+  }
+}
+
+InputFile::~InputFile() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+bool InputFile::refill() {
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, buffer_.data(), buffer_.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail(run_error_for_io(errno), name_, errno, where_);
+    next_ = 0;
+    end_ = static_cast<size_t>(got);
+    return got > 0;
+  }
+}
+
+namespace {
+
+// Writes into the file itself: for a link, or a folder where no temporary file can be made.
+void replace_in_place(const std::string& name, std::string_view bytes, std::source_location where) {
+  struct stat target {};
+  if (::stat(name.c_str(), &target) == 0 && (target.st_mode & 0222) == 0)
+    fail(RunError::path_file_access, name, EACCES, where);
+  int descriptor;
+  do {
+    descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) fail(run_error_for_open(errno, {RunError::path_file_access}), name, errno, where);
+  int error_number = 0;
+  RunError code = RunError::disk_full;
+  if (!lock_file(descriptor, LOCK_EX)) {
+    error_number = errno;
+    code = run_error_for_open(error_number, {RunError::path_file_access});
+  } else if (::ftruncate(descriptor, 0) != 0 || !write_all(descriptor, bytes) ||
+             ::fsync(descriptor) != 0) {
+    error_number = errno;
+    code = run_error_for_io(error_number);
+  }
+  if (::close(descriptor) != 0 && error_number == 0) {
+    error_number = errno;
+    code = run_error_for_io(error_number);
+  }
+  if (error_number != 0) fail(code, name, error_number, where);
+}
+
+}  // namespace
+
+void replace_file(const char* name_in, std::string_view bytes, std::source_location where) {
+  const std::string name = name_in;
+  const FileRoles roles{RunError::path_file_access};
+
+  // The existing file decides: it must be writable and not locked by another process.
+  struct stat link_info {};
+  const bool exists = ::lstat(name.c_str(), &link_info) == 0;
+  if (exists && S_ISLNK(link_info.st_mode)) return replace_in_place(name, bytes, where);
+  // No write bit is the read-only attribute; refused even where the system would allow root.
+  if (exists && (link_info.st_mode & 0222) == 0)
+    fail(RunError::path_file_access, name, EACCES, where);
+  int existing = -1;
+  if (exists) {
+    do {
+      existing = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    } while (existing < 0 && errno == EINTR);
+    if (existing < 0) fail(run_error_for_open(errno, roles), name, errno, where);
+    if (!lock_file(existing, LOCK_EX)) {
+      const int error_number = errno;
+      ::close(existing);
+      fail(run_error_for_open(error_number, roles), name, error_number, where);
+    }
+  }
+  struct ExistingGuard {
+    int descriptor;
+    ~ExistingGuard() {
+      if (descriptor >= 0) ::close(descriptor);
+    }
+  } guard{existing};
+
+  // The new content goes into a temporary file beside it, created exclusively.
+  std::string temporary = name + ".XXXXXX";
+  const int descriptor = ::mkstemp(temporary.data());
+  if (descriptor < 0) {
+    if (errno == EACCES || errno == EPERM || errno == EROFS) {
+      if (!exists) fail(run_error_for_open(errno, roles), name, errno, where);
+      ::close(guard.descriptor);
+      guard.descriptor = -1;
+      return replace_in_place(name, bytes, where);
+    }
+    fail(run_error_for_open(errno, roles), name, errno, where);
+  }
+  int error_number = 0;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const mode_t mode = exists ? (link_info.st_mode & 07777) : (0666 & ~mask);
+  if (::fchmod(descriptor, mode) != 0 ||
+      !write_all(descriptor, bytes) || ::fsync(descriptor) != 0)
+    error_number = errno;
+  if (::close(descriptor) != 0 && error_number == 0) error_number = errno;
+  if (error_number == 0 && ::rename(temporary.c_str(), name.c_str()) != 0) error_number = errno;
+  if (error_number != 0) {
+    ::unlink(temporary.c_str());
+    fail(run_error_for_io(error_number), name, error_number, where);
+  }
+}
+
+}  // namespace vorella

@@ -1,0 +1,14 @@
+#include "device/device.h"
+#include "device/run_error.h"
+
+namespace vorella {
+
+void open_graphics_screen(Device& device, std::source_location where) {
+  if (device.screen.is_open) return;
+  if (auto reason = device.platform.open_display())
+    raise_run_error(RunError::illegal_function_call, *reason, where);
+  reset_screen(device.screen);
+  service_platform(device, ServiceReason::pause);
+}
+
+}  // namespace vorella

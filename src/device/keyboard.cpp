@@ -1,0 +1,54 @@
+#include "device/device.h"
+#include "device/run_error.h"
+
+namespace vorella {
+
+namespace {
+
+std::string key_text(Key key) {
+  if (key.character != 0) return std::string(1, static_cast<char>(key.character));
+  return std::string{'\0', static_cast<char>(key.scan_code)};
+}
+
+// With standard input redirected, keys are its bytes; no byte left is the normal end.
+std::string input_byte_text(Device& device) {
+  auto byte = device.platform.read_input_byte();
+  if (!byte) throw ProgramEnd{0};
+  return std::string(1, static_cast<char>(*byte));
+}
+
+}  // namespace
+
+std::string poll_key(Device& device) {
+  service_platform(device, ServiceReason::key_poll);
+  if (!device.startup.stdin_is_console) return input_byte_text(device);
+  Key key;
+  if (!device.keyboard.queue.pop(key)) return {};
+  return key_text(key);
+}
+
+std::string read_key(Device& device) {
+  if (!device.startup.stdin_is_console) {
+    service_platform(device, ServiceReason::key_read);
+    return input_byte_text(device);
+  }
+  Key key;
+  for (;;) {
+    service_platform(device, ServiceReason::key_read);
+    if (device.keyboard.queue.pop(key)) break;
+    device.platform.rest(10'000);
+  }
+  // An extended key reads as the single character 0; its scan code is dropped.
+  return std::string(1, static_cast<char>(key.character));
+}
+
+void wait_for_key(Device& device) {
+  const uint64_t presses_before = device.keyboard.press_count;
+  for (;;) {
+    service_platform(device, ServiceReason::key_wait);
+    if (device.keyboard.press_count != presses_before) return;
+    device.platform.rest(10'000);
+  }
+}
+
+}  // namespace vorella

@@ -1,0 +1,113 @@
+#include "device/posix_console.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+#include "device/run_error.h"
+
+namespace vorella {
+
+namespace {
+
+volatile std::sig_atomic_t end_signal = 0;
+
+void on_end_signal(int signal_number) { end_signal = signal_number; }
+
+void write_fully(int descriptor, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(descriptor, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+}  // namespace
+
+bool PosixConsole::stdin_is_console() {
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) != 0) return false;
+  return !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+}
+
+bool PosixConsole::stdout_is_console() { return ::isatty(STDOUT_FILENO) == 1; }
+
+std::optional<uint8_t> PosixConsole::read_input_byte() {
+  for (;;) {
+    uint8_t byte = 0;
+    const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return byte;
+    if (got < 0 && errno == EINTR) {
+      if (end_signal != 0) throw ProgramEnd{128 + end_signal};
+      continue;
+    }
+    return std::nullopt;
+  }
+}
+
+void PosixConsole::write_output(std::string_view text) { write_fully(STDOUT_FILENO, text); }
+
+void PosixConsole::write_error_line(std::string_view text) {
+  write_fully(STDERR_FILENO, text);
+  write_fully(STDERR_FILENO, "\n");
+}
+
+void PosixConsole::wait_terminal_key() {
+  if (::isatty(STDIN_FILENO) != 1) return;
+  termios saved{};
+  if (::tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  uint8_t byte = 0;
+  while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR && end_signal == 0) {
+  }
+  // An extended key leaves more bytes; they go with the key.
+  ::usleep(20'000);
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+void install_end_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_end_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a blocking read returns to see the signal
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal_number, &action, nullptr);
+}
+
+int pending_end_signal() { return end_signal; }
+
+int32_t local_time_hundredths() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  ::localtime_r(&now.tv_sec, &local);
+  const int second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second stays in the day
+  return ((local.tm_hour * 60 + local.tm_min) * 60 + second) * 100 +
+         static_cast<int32_t>(now.tv_nsec / 10'000'000);
+}
+
+int64_t monotonic_clock_us() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+void sleep_us(int64_t duration_us) {
+  if (duration_us <= 0) return;
+  timespec pause{static_cast<time_t>(duration_us / 1'000'000),
+                 static_cast<long>((duration_us % 1'000'000) * 1000)};
+  ::nanosleep(&pause, nullptr);
+}
+
+}  // namespace vorella

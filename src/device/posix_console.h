@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace vorella {
+
+// The process's standard streams and terminal, for the live platform.
+struct PosixConsole {
+  // Standard input is the console unless it is a regular file, a pipe or a socket, so that a
+  // start from a desktop menu (input from /dev/null) still runs the show.
+  static bool stdin_is_console();
+  static bool stdout_is_console();
+  static std::optional<uint8_t> read_input_byte();
+  static void write_output(std::string_view text);
+  static void write_error_line(std::string_view text);
+  static void wait_terminal_key();
+};
+
+// SIGINT, SIGTERM and SIGHUP end the program through its closing sequence.
+void install_end_signals();
+// The signal that asked the program to end, or 0.
+int pending_end_signal();
+
+// Time of day in hundredths since local midnight, and a monotonic clock.
+int32_t local_time_hundredths();
+int64_t monotonic_clock_us();
+void sleep_us(int64_t duration_us);
+
+}  // namespace vorella

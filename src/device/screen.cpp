@@ -1,0 +1,255 @@
+#include "device/screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "device/run_error.h"
+
+namespace vorella {
+
+const Palette default_palette = {{
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
+}};
+
+namespace {
+
+bool on_screen(int x, int y) { return x >= 0 && x < screen_width && y >= 0 && y < screen_height; }
+
+// Colour indices are four bit planes: wider values keep their low four bits.
+ColourIndex as_index(int16_t colour) { return static_cast<ColourIndex>(colour & 0x0F); }
+
+}  // namespace
+
+void reset_screen(Screen& screen) {
+  screen.pixels.fill(0);
+  screen.palette = default_palette;
+  screen.text_colour = 15;
+  screen.cursor_row = 1;
+  screen.cursor_col = 1;
+  screen.is_open = true;
+  screen.changed = true;
+}
+
+void set_palette_slot(Screen& screen, int16_t slot, PaletteValue value,
+                      std::source_location where) {
+  if (value == -1) return;
+  constexpr PaletteValue valid_bits = 0x003F3F3F;
+  if (slot < 0 || slot > 15 || (value & ~valid_bits) != 0)
+    raise_run_error(RunError::illegal_function_call, {}, where);
+  PaletteEntry entry{static_cast<uint8_t>(value & 0x3F), static_cast<uint8_t>((value >> 8) & 0x3F),
+                     static_cast<uint8_t>((value >> 16) & 0x3F)};
+  screen.palette[static_cast<size_t>(slot)] = entry;
+  screen.changed = true;
+}
+
+void clear_screen(Screen& screen) {
+  screen.pixels.fill(0);
+  screen.cursor_row = 1;
+  screen.cursor_col = 1;
+  screen.changed = true;
+}
+
+int16_t read_pixel(const Screen& screen, int16_t x, int16_t y) {
+  if (!on_screen(x, y)) return -1;
+  return screen.at(x, y);
+}
+
+void draw_styled_line(Screen& screen, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                      int16_t colour, uint16_t style) {
+  if (x1 > x2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const ColourIndex index = as_index(colour);
+  // Bresenham from the first end; pixel k is governed by bit 15 - (k mod 16).
+  int x = x1;
+  int y = y1;
+  const int dx = x2 - x1;
+  const int dy = std::abs(y2 - y1);
+  const int step_y = y2 >= y1 ? 1 : -1;
+  const int steps = std::max(dx, dy);
+  int error = (dx >= dy ? dx : dy) / 2;
+  for (int k = 0; k <= steps; ++k) {
+    if (((style >> (15 - (k & 15))) & 1) != 0 && on_screen(x, y)) screen.at(x, y) = index;
+    if (dx >= dy) {
+      ++x;
+      error -= dy;
+      if (error < 0) {
+        y += step_y;
+        error += dx;
+      }
+    } else {
+      y += step_y;
+      error -= dx;
+      if (error < 0) {
+        ++x;
+        error += dy;
+      }
+    }
+  }
+  screen.changed = true;
+}
+
+namespace {
+
+// Where an angle lies on the arc-position scale that runs 0 .. 8q round the circle.
+int32_t arc_position(float angle, int32_t r, int32_t q, std::source_location where) {
+  if (angle > 6.2831855f) raise_run_error(RunError::illegal_function_call, {}, where);
+  const double a = std::fabs(static_cast<double>(angle));
+  const auto n = static_cast<int32_t>(a * static_cast<double>(1.2732395f));
+  const int32_t quarter_point = (n + 1) & ~1;
+  const double f = (quarter_point == 2 || quarter_point == 6) ? std::fabs(std::cos(a))
+                                                              : std::fabs(std::sin(a));
+  const double base = static_cast<double>(quarter_point) * q;
+  const double offset = static_cast<double>(r) * f;
+  return static_cast<int32_t>(std::nearbyint((n & 1) == 0 ? base + offset : base - offset));
+}
+
+template <bool Clip>
+void walk_arc(Screen& screen, int cx, int cy, int32_t r, int32_t q, int32_t s, int32_t e,
+              ColourIndex index) {
+  const bool wraps = e < s;
+  auto passes = [&](int32_t p) { return wraps ? (p <= e || p >= s) : (p >= s && p <= e); };
+  auto plot = [&](int px, int py) {
+    if constexpr (Clip) {
+      if (!on_screen(px, py)) return;
+    }
+    screen.at(px, py) = index;
+  };
+  int32_t x = 0;
+  int32_t y = r;
+  int32_t d = 1 - r;
+  for (;;) {
+    if (passes(x)) plot(cx + y, cy - x);
+    if (passes(2 * q - x)) plot(cx + x, cy - y);
+    if (passes(2 * q + x)) plot(cx - x, cy - y);
+    if (passes(4 * q - x)) plot(cx - y, cy - x);
+    if (passes(4 * q + x)) plot(cx - y, cy + x);
+    if (passes(6 * q - x)) plot(cx - x, cy + y);
+    if (passes(6 * q + x)) plot(cx + x, cy + y);
+    if (passes(8 * q - x)) plot(cx + y, cy + x);
+    if (x >= y) break;
+    if (d >= 0) {
+      d += 2 * x - 2 * y + 5;
+      --y;
+    } else {
+      d += 2 * x + 3;
+    }
+    ++x;
+  }
+}
+
+}  // namespace
+
+void draw_arc(Screen& screen, int16_t cx, int16_t cy, float radius, float start, float end,
+              int16_t colour, std::source_location where) {
+  if (radius < 0.0f || colour < -1) raise_run_error(RunError::illegal_function_call, {}, where);
+  const double rounded = std::nearbyint(static_cast<double>(radius));
+  if (rounded > 32767.0) raise_run_error(RunError::overflow, {}, where);
+  const auto r = static_cast<int32_t>(rounded);
+  const auto q =
+      static_cast<int32_t>(std::nearbyint(static_cast<double>(r) * static_cast<double>(0.70710677f)));
+  const int32_t s = arc_position(start, r, q, where);
+  const int32_t e = arc_position(end, r, q, where);
+  const ColourIndex index = as_index(colour);
+  if (cx - r >= 0 && cx + r < screen_width && cy - r >= 0 && cy + r < screen_height)
+    walk_arc<false>(screen, cx, cy, r, q, s, e, index);
+  else
+    walk_arc<true>(screen, cx, cy, r, q, s, e, index);
+  screen.changed = true;
+}
+
+size_t block_image_bytes(int width, int height) {
+  return 4 + static_cast<size_t>(height) * 4 * static_cast<size_t>((width + 7) / 8);
+}
+
+namespace {
+
+uint8_t block_byte(std::span<const uint16_t> words, size_t byte) {
+  const uint16_t word = words[byte / 2];
+  return static_cast<uint8_t>((byte & 1) == 0 ? word & 0xFF : word >> 8);
+}
+
+void set_block_byte(BlockImage words, size_t byte, uint8_t value) {
+  uint16_t& word = words[byte / 2];
+  word = (byte & 1) == 0 ? static_cast<uint16_t>((word & 0xFF00) | value)
+                         : static_cast<uint16_t>((word & 0x00FF) | (value << 8));
+}
+
+}  // namespace
+
+void save_block(const Screen& screen, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                BlockImage buffer, std::source_location where) {
+  const int left = std::min(x1, x2);
+  const int top = std::min(y1, y2);
+  const int width = std::abs(x2 - x1) + 1;
+  const int height = std::abs(y2 - y1) + 1;
+  if (buffer.size() * 2 < block_image_bytes(width, height))
+    raise_run_error(RunError::illegal_function_call, {}, where);
+  buffer[0] = static_cast<uint16_t>(width);
+  buffer[1] = static_cast<uint16_t>(height);
+  const size_t row_bytes = static_cast<size_t>((width + 7) / 8);
+  size_t byte = 4;
+  for (int row = 0; row < height; ++row) {
+    for (int plane = 0; plane < 4; ++plane) {
+      for (size_t b = 0; b < row_bytes; ++b) {
+        uint8_t bits = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          const int column = static_cast<int>(b) * 8 + bit;
+          if (column >= width) break;
+          const int x = left + column;
+          const int y = top + row;
+          // Pixels off the screen are stored as colour 0.
+          const int pixel = on_screen(x, y) ? screen.at(x, y) : 0;
+          if ((pixel >> plane) & 1) bits = static_cast<uint8_t>(bits | (0x80 >> bit));
+        }
+        set_block_byte(buffer, byte++, bits);
+      }
+    }
+  }
+}
+
+void put_block(Screen& screen, int16_t x, int16_t y, std::span<const uint16_t> buffer,
+               PutAction action, std::source_location where) {
+  if (buffer.size() < 2) raise_run_error(RunError::illegal_function_call, {}, where);
+  const int width = buffer[0];
+  const int height = buffer[1];
+  if (width < 1 || height < 1 || !on_screen(x + width - 1, y + height - 1) ||
+      buffer.size() * 2 < block_image_bytes(width, height))
+    raise_run_error(RunError::illegal_function_call, {}, where);
+  const size_t row_bytes = static_cast<size_t>((width + 7) / 8);
+  for (int row = 0; row < height; ++row) {
+    const size_t row_start = 4 + static_cast<size_t>(row) * 4 * row_bytes;
+    for (int column = 0; column < width; ++column) {
+      const size_t b = static_cast<size_t>(column / 8);
+      const int bit = 7 - column % 8;
+      int stored = 0;
+      for (int plane = 0; plane < 4; ++plane)
+        stored |= ((block_byte(buffer, row_start + plane * row_bytes + b) >> bit) & 1) << plane;
+      const int px = x + column;
+      const int py = y + row;
+      if (!on_screen(px, py)) continue;
+      ColourIndex& pixel = screen.at(px, py);
+      pixel = static_cast<ColourIndex>(action == PutAction::exclusive_or ? (pixel ^ stored) : stored);
+    }
+  }
+  screen.changed = true;
+}
+
+}  // namespace vorella

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <source_location>
+#include <span>
+
+namespace vorella {
+
+inline constexpr int screen_width = 640;
+inline constexpr int screen_height = 480;
+
+using ColourIndex = uint8_t;
+// red + 256 * green + 65536 * blue, each level 0 to 63.
+using PaletteValue = int32_t;
+
+struct PaletteEntry {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  bool operator==(const PaletteEntry&) const = default;
+};
+
+using Palette = std::array<PaletteEntry, 16>;
+
+extern const Palette default_palette;
+
+// The 640 x 480 picture of colour indices, its palette and the text state that the text
+// output shares. Plain memory: presenting it is the platform's business.
+struct Screen {
+  std::array<ColourIndex, screen_width * screen_height> pixels{};
+  Palette palette = default_palette;
+  int16_t text_colour = 15;
+  int16_t cursor_row = 1;
+  int16_t cursor_col = 1;
+  bool is_open = false;
+  bool changed = true;  // picture or palette changed since it was last shown
+
+  ColourIndex& at(int x, int y) { return pixels[static_cast<size_t>(y * screen_width + x)]; }
+  ColourIndex at(int x, int y) const { return pixels[static_cast<size_t>(y * screen_width + x)]; }
+};
+
+// Puts the screen into the state that opening the graphics screen gives.
+void reset_screen(Screen& screen);
+
+void set_palette_slot(Screen& screen, int16_t slot, PaletteValue value,
+                      std::source_location where = std::source_location::current());
+void clear_screen(Screen& screen);
+int16_t read_pixel(const Screen& screen, int16_t x, int16_t y);
+void draw_styled_line(Screen& screen, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                      int16_t colour, uint16_t style);
+void draw_arc(Screen& screen, int16_t cx, int16_t cy, float radius, float start, float end,
+              int16_t colour, std::source_location where = std::source_location::current());
+
+// A caller-owned block buffer: header words width and height, then the pixels in planes.
+using BlockImage = std::span<uint16_t>;
+
+enum class PutAction : int16_t { copy = 3, exclusive_or = 4 };
+
+size_t block_image_bytes(int width, int height);
+void save_block(const Screen& screen, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                BlockImage buffer, std::source_location where = std::source_location::current());
+void put_block(Screen& screen, int16_t x, int16_t y, std::span<const uint16_t> buffer,
+               PutAction action, std::source_location where = std::source_location::current());
+
+}  // namespace vorella

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+
+#include "device/platform.h"
+#include "device/sdl/sdl_tone.h"
+
+namespace vorella {
+
+// The live platform: a full-screen SDL window, its keyboard, SDL audio, the process's
+// console streams and the local time of day.
+class SdlPlatform : public Platform {
+ public:
+  SdlPlatform();
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  std::optional<std::string> open_display() override;
+  void close_display() override;
+  void service(Screen& screen, KeyboardState& keyboard, ServiceReason reason) override;
+  void rest(int64_t duration_us) override;
+  int32_t time_of_day_hundredths() override;
+  int64_t monotonic_us() override;
+  void start_tone(double frequency_hz, int64_t duration_us) override;
+  void stop_tone() override;
+  bool stdin_is_console() override;
+  bool stdout_is_console() override;
+  std::optional<uint8_t> read_input_byte() override;
+  void write_output(std::string_view text) override;
+  void write_error_line(std::string_view text) override;
+  void wait_terminal_key() override;
+
+ private:
+  void pump_events(KeyboardState& keyboard);
+  void present(Screen& screen);
+  void update_picture_rect();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Rect picture_rect_{};
+  bool video_started_ = false;
+  bool needs_redraw_ = false;  // the window was exposed or resized
+  bool drop_next_text_ = false;
+  int64_t frame_interval_us_ = 16'667;
+  int64_t last_present_us_ = 0;
+  std::array<uint32_t, 16> colours_{};
+  SdlTone tone_;
+};
+
+}  // namespace vorella

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+#include "device/device.h"
+
+namespace vorella {
+
+// Text in the 80 x 30 grid of 8 x 16 cells; rows 1 to 29 scroll, row 30 never does.
+inline constexpr int text_columns = 80;
+inline constexpr int text_rows = 30;
+inline constexpr int scrolling_rows = 29;
+
+void set_text_position(Device& device, int16_t row, int16_t col,
+                       std::source_location where = std::source_location::current());
+void set_text_colour(Device& device, int16_t colour,
+                     std::source_location where = std::source_location::current());
+void print_text(Device& device, std::string_view text, bool line_end);
+void print_number_field(Device& device, int16_t value);
+
+}  // namespace vorella

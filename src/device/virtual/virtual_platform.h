@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/platform.h"
+
+namespace vorella {
+
+// A key event that the virtual keyboard delivers at a wait.
+struct VirtualPress {
+  enum class Kind { key, modifier, ctrl_break } kind = Kind::modifier;
+  Key key{};
+};
+
+// The headless platform: a virtual clock of hundredths that advances by a fixed step at
+// every reading, scripted input, no output. Sleeping costs no real time.
+class VirtualPlatform : public Platform {
+ public:
+  struct Tone {
+    double frequency_hz;
+    int64_t duration_us;
+    int64_t start_us;
+  };
+
+  // The clock starts at the given count and advances by step_hundredths after each reading.
+  int32_t clock_hundredths = 4'320'000;
+  int32_t step_hundredths = 1;
+  int64_t monotonic_now_us = 0;
+
+  // Standard input: when not the console, these bytes, then filler bytes, then the end.
+  bool input_is_console = false;
+  bool output_is_console = false;
+  std::deque<uint8_t> input_bytes;
+  int64_t filler_bytes = 0;
+
+  // Presses delivered one per key wait (a modifier when none is left) and to a key read
+  // that finds the queue empty (the end of the run when none is left).
+  std::deque<VirtualPress> presses;
+
+  bool display_available = true;
+  std::string display_failure = "no display";
+  std::function<void(const Screen&)> on_key_poll;
+
+  // What the program did.
+  std::string output;
+  std::vector<std::string> error_lines;
+  std::vector<Tone> tones;
+  int clock_readings = 0;
+  int display_opens = 0;
+  bool display_open = false;
+  int terminal_key_waits = 0;
+
+  std::optional<std::string> open_display() override;
+  void close_display() override { display_open = false; }
+  void service(Screen& screen, KeyboardState& keyboard, ServiceReason reason) override;
+  void rest(int64_t duration_us) override;
+  int32_t time_of_day_hundredths() override;
+  int64_t monotonic_us() override { return monotonic_now_us; }
+  void start_tone(double frequency_hz, int64_t duration_us) override;
+  void stop_tone() override {}
+  bool stdin_is_console() override { return input_is_console; }
+  bool stdout_is_console() override { return output_is_console; }
+  std::optional<uint8_t> read_input_byte() override;
+  void write_output(std::string_view text) override { output += text; }
+  void write_error_line(std::string_view text) override { error_lines.emplace_back(text); }
+  void wait_terminal_key() override { ++terminal_key_waits; }
+
+ private:
+  VirtualPress take_press();
+  static void deliver_press(KeyboardState& keyboard, const VirtualPress& press);
+};
+
+}  // namespace vorella

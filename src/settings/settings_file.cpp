@@ -1,0 +1,17 @@
+#include "settings/settings_file.h"
+
+#include "device/file.h"
+#include "settings/settings_format.h"
+
+namespace vorella {
+
+void load_settings(Device&, ShowState& state) {
+  InputFile file(settings_file_name, {RunError::path_file_access});
+  state.background_levels = SettingsReader<InputFile>(file).read_levels();
+}
+
+void save_settings(Device&, const ShowState& state) {
+  replace_file(settings_file_name, format_settings_line(state.background_levels));
+}
+
+}  // namespace vorella

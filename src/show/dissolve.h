@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+#include "device/device.h"
+#include "show/show_state.h"
+
+namespace vorella {
+
+// After a 2-second pause, erases half of the picture in a checkerboard swept in from both
+// side edges; the next call erases the other half. Sets counter to 1.
+void dissolve_half(Device& device, ShowState& state, int16_t& counter);
+
+}  // namespace vorella

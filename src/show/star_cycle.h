@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+#include "device/device.h"
+#include "show/show_state.h"
+
+namespace vorella {
+
+// The program's main procedure: title, start-up, then stars for ever. Never returns.
+[[noreturn]] void run_show(Device& device);
+
+// The start-up steps between the title and the first star.
+void start_show(Device& device, ShowState& state);
+// One pass of the star cycle: search, fit, rings, twinkle and the pause.
+void run_star(Device& device, ShowState& state);
+
+void find_free_spot(Device& device, ShowState& state);
+void fit_star_size(Device& device, ShowState& state);
+void draw_rings(Device& device, ShowState& state);
+void choose_twinkle_slot(ShowState& state);
+
+void draw_star_outline(Screen& screen, int16_t centre_x, int16_t centre_y, int16_t colour,
+                       int16_t radius);
+void next_twinkle_slot(int16_t& result, int16_t colour, int16_t offset);
+
+}  // namespace vorella

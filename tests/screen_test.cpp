@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "device/screen.h"
+TEST(Screen, Placeholder) { SUCCEED(); }
