@@ -54,8 +54,12 @@ std::optional<std::string> SdlPlatform::open_display() {
     close_display();
     return std::string("no display: SDL found no X11 or Wayland display");
   }
-  window_ = SDL_CreateWindow("Vorella", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                             SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN);
+  // Made at the size of the desktop too, so that it covers the screen even where no window
+  // manager acts on the full-screen request.
+  SDL_Rect desktop{0, 0, screen_width, screen_height};
+  SDL_GetDisplayBounds(0, &desktop);
+  window_ = SDL_CreateWindow("Vorella", desktop.x, desktop.y, desktop.w, desktop.h,
+                             SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
   if (window_ == nullptr) {
     auto reason = sdl_reason("cannot open the window");
     close_display();
