@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "device/run_error.h"
+#include "settings/background_value.h"
 
 namespace vorella {
 
@@ -16,8 +17,7 @@ void twinkle_slot(Device& device, ShowState& state, int16_t slot) {
   const auto red = static_cast<int16_t>(random_fraction(device) * 64.0);
   const auto green = static_cast<int16_t>(random_fraction(device) * 64.0);
   const auto blue = static_cast<int16_t>(random_fraction(device) * 64.0);
-  const auto low = static_cast<int16_t>(green * 256 + red);
-  const auto value = static_cast<float>(static_cast<int32_t>(low) + 65536 * blue);
+  const float value = background_value_of({red, green, blue});
   if (slot != 0) set_palette_slot(device.screen, slot, palette_value_of(value));
   if (slot == 1) state.slot_one_value = value;
 }

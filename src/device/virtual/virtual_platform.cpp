@@ -17,7 +17,7 @@ void VirtualPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceRe
   if (reason == ServiceReason::key_wait) {
     // A wait ends at once: on the next scripted press, or on a modifier.
     deliver_press(keyboard, presses.empty() ? VirtualPress{} : take_press());
-  } else if (reason == ServiceReason::key_read && keyboard.queue.empty()) {
+  } else if (reason == ServiceReason::key_read && input_is_console && keyboard.queue.empty()) {
     // A key read with nothing queued takes the next scripted press; none left ends the run.
     if (presses.empty()) throw ProgramEnd{0};
     deliver_press(keyboard, take_press());

@@ -1,0 +1,29 @@
+# Thin front end over CMake: each target installs what is missing, configures and builds.
+BUILD := build
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build run test clean
+
+all: build
+
+deps:
+	scripts/install-deps
+
+configure: deps
+	cmake --preset default >/dev/null
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The show runs in build/run/, seeded once from data/ so saved settings stay out of the repo.
+run: build
+	mkdir -p $(BUILD)/run
+	[ -e $(BUILD)/run/VORELLA.INI ] || cp data/VORELLA.INI $(BUILD)/run/
+	[ -e $(BUILD)/run/READVRL.TXT ] || cp data/READVRL.TXT $(BUILD)/run/
+	cd $(BUILD)/run && ../vorella
+
+test: build
+	ctest --preset default -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

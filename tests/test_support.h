@@ -1,0 +1,90 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "device/device.h"
+#include "device/run_error.h"
+#include "device/virtual/virtual_platform.h"
+
+namespace vorella::testing {
+
+// A device on the virtual platform, heap-held because the picture is large.
+struct VirtualDevice {
+  VirtualPlatform platform;
+  std::unique_ptr<Device> device;
+
+  explicit VirtualDevice(bool console = false) {
+    platform.input_is_console = console;
+    platform.output_is_console = console;
+    device = std::make_unique<Device>(platform);
+  }
+  Device& operator*() { return *device; }
+  Device* operator->() { return device.get(); }
+  void open() {
+    reset_screen(device->screen);
+    device->screen.is_open = true;
+  }
+};
+
+using Pixel = std::pair<int, int>;
+
+// Every pixel that is not colour 0.
+inline std::set<Pixel> drawn_pixels(const Screen& screen) {
+  std::set<Pixel> pixels;
+  for (int y = 0; y < screen_height; ++y)
+    for (int x = 0; x < screen_width; ++x)
+      if (screen.at(x, y) != 0) pixels.insert({x, y});
+  return pixels;
+}
+
+// The error code that a call raises, or nothing.
+template <class Call>
+std::optional<RunError> error_of(Call&& call) {
+  try {
+    call();
+  } catch (const RunErrorRaised& error) {
+    return error.code;
+  }
+  return std::nullopt;
+}
+
+// A folder of its own, made the current one for the test.
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/vorella-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~TempFolder() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+inline void write_file(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+inline std::string read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace vorella::testing
