@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fcntl.h>
+
+#include "settings/settings_file.h"
+#include "settings/settings_format.h"
+#include "test_support.h"
+
+namespace vorella {
+namespace {
+
+using testing::error_of;
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
+
+struct MemorySource {
+  std::string bytes;
+  size_t next = 0;
+  int peek() const { return next < bytes.size() ? static_cast<uint8_t>(bytes[next]) : -1; }
+  int get() { return next < bytes.size() ? static_cast<uint8_t>(bytes[next++]) : -1; }
+};
+
+// Levels, or the error that reading them raises.
+struct ReadResult {
+  std::optional<BackgroundLevels> levels;
+  std::optional<RunError> error;
+};
+
+ReadResult read_levels(const std::string& bytes) {
+  MemorySource source{bytes};
+  ReadResult result;
+  result.error = error_of([&] { result.levels = SettingsReader<MemorySource>(source).read_levels(); });
+  return result;
+}
+
+struct ReaderCase {
+  std::string name;
+  std::string bytes;
+  BackgroundLevels levels;
+  std::optional<RunError> error = std::nullopt;
+};
+
+TEST(SettingsReader, Cases) {
+  const std::string written = " 5            12            40 \r\n";
+  const ReaderCase cases[] = {
+      {"as written", written, {5, 12, 40}},
+      {"three lines", "5\r\n12\r\n40\r\n", {5, 12, 40}},
+      {"commas", "5,12,40", {5, 12, 40}},
+      {"spaced commas", "5 , 12 ,40", {5, 12, 40}},
+      {"no line end", "5 12 40", {5, 12, 40}},
+      {"blank line between", "5\r\n\r\n12\r\n40\r\n", {5, 0, 12}},
+      {"blank line first", "\r\n5\r\n12\r\n", {0, 5, 12}},
+      {"empty field by comma", ",7,8", {0, 7, 8}},
+      {"words", "red green blue", {0, 0, 0}},
+      {"rounding to even", "12.5 13.5 0.5", {12, 14, 0}},
+      {"rounding", "12.7,-2.5,-3.5", {13, -2, -4}},
+      {"range ends", "32767 -32768 63", {32767, -32768, 63}},
+      {"exponents", "1E2 2.5d1 +3e+0", {100, 25, 3}},
+      {"hex and octal", "&HFFFF &O17 &777", {-1, 15, 511}},
+      {"hex pattern", "&H8000 &h7fff &Hz", {-32768, 32767, 0}},
+      {"marks accepted", "5! 6# 7% ", {5, 6, 7}},
+      {"long mark", "8& 9@ 1.5@", {8, 9, 2}},
+      {"at mark reads like a single", "2.5@,3@,&H10@", {2, 3, 16}},
+      {"trailing junk", "5abc 6x7 7-", {5, 6, 7}},
+      {"nul bytes dropped", std::string("1\0" "2 3 4", 7), {12, 3, 4}},
+      {"tab inside a field", "1\t2 3 4", {12, 3, 4}},
+      {"line feed then cr inside a field", "1\n\r2 3 4", {12, 3, 4}},
+      {"ctrl-z ends the file", "1 2 3\x1a", {1, 2, 3}},
+      {"further lines ignored", "1 2 3 junk\r\nmore", {1, 2, 3}},
+      {"level outside 0 to 63", "256,0,0", {256, 0, 0}},
+      {"sign only", "- + 4", {0, 0, 4}},
+      {"exponent letter without digits", "1E 2D+ 3", {1, 2, 3}},
+      {"empty", "", {}, RunError::input_past_end},
+      {"ctrl-z first", "\x1a" "1 2 3", {}, RunError::input_past_end},
+      {"two values", "5 12", {}, RunError::input_past_end},
+      {"only spaces", "      ", {}, RunError::input_past_end},
+      {"line feeds run together", "5\n12\n40\n", {}, RunError::overflow},
+      {"tabs run together", "5\t12\t40", {}, RunError::overflow},
+      {"line feeds with small values", "1\n2\n3\n", {}, RunError::input_past_end},
+      {"just past the range", "32768 0 0", {}, RunError::overflow},
+      {"rounds past the range", "32767.5 0 0", {}, RunError::overflow},
+      {"large exponent", "1E5 0 0", {}, RunError::overflow},
+      {"huge exponent", "1E999999999999 0 0", {}, RunError::overflow},
+      {"hex beyond 16 bits", "&H10000 0 0", {}, RunError::overflow},
+      {"integer mark on a real", "1.0% 0 0", {}, RunError::type_mismatch},
+      {"integer mark out of range", "40000% 0 0", {}, RunError::type_mismatch},
+      {"long mark on an exponent", "1E1& 0 0", {}, RunError::type_mismatch},
+      {"long mark beyond 32 bits", "4294967296& 0 0", {}, RunError::type_mismatch},
+      {"long mark in 32 bits", "40000& 0 0", {}, RunError::overflow},
+  };
+  for (const ReaderCase& c : cases) {
+    const ReadResult result = read_levels(c.bytes);
+    EXPECT_EQ(result.error, c.error) << c.name;
+    if (!c.error) {
+      EXPECT_EQ(result.levels, c.levels) << c.name;
+    }
+  }
+}
+
+TEST(SettingsReader, ThirdValueLineFeedsGiveRedThenEndOfFile) {
+  // 1, 2, 3 on lines ended by line feeds read as red 123, then the file has ended.
+  MemorySource source{"1\n2\n3\n"};
+  SettingsReader<MemorySource> reader(source);
+  EXPECT_EQ(error_of([&] { reader.read_levels(); }), RunError::input_past_end);
+  EXPECT_EQ(source.next, source.bytes.size());
+}
+
+TEST(SettingsReader, LongFieldsInBoundedMemory) {
+  EXPECT_EQ(read_levels(std::string(100'000, '0') + "7 1 2").levels, (BackgroundLevels{7, 1, 2}));
+  EXPECT_EQ(read_levels("0." + std::string(100'000, '0') + "1 1 2").levels,
+            (BackgroundLevels{0, 1, 2}));
+  EXPECT_EQ(read_levels(std::string(100'000, '9') + " 1 2").error, RunError::overflow);
+  EXPECT_EQ(read_levels(std::string(100'000, 'x') + " 1 2").levels, (BackgroundLevels{0, 1, 2}));
+}
+
+TEST(SettingsWriter, BytesOfTheLine) {
+  EXPECT_EQ(format_settings_line({5, 12, 40}),
+            " 5 " + std::string(11, ' ') + " 12 " + std::string(10, ' ') + " 40 \r\n");
+  EXPECT_EQ(format_settings_line({5, 12, 40}).size(), 34u);
+  EXPECT_EQ(format_settings_line({0, 0, 0}).size(), 33u);
+  EXPECT_EQ(format_settings_line({63, 63, 63}).size(), 34u);
+  EXPECT_EQ(format_settings_value(-4), "-4 ");
+  const std::string extremes = format_settings_line({-32768, 32767, -1});
+  EXPECT_EQ(extremes, "-32768 " + std::string(7, ' ') + " 32767 " + std::string(7, ' ') + "-1 \r\n");
+  for (BackgroundLevels levels : {BackgroundLevels{5, 12, 40}, BackgroundLevels{-32768, 32767, 0},
+                                  BackgroundLevels{0, -7, 63}})
+    EXPECT_EQ(read_levels(format_settings_line(levels)).levels, levels);
+}
+
+TEST(SettingsWriter, DefaultFileIsOurOwnLine) {
+  const std::string bytes = read_file(VORELLA_SOURCE_DIR "/data/VORELLA.INI");
+  const ReadResult result = read_levels(bytes);
+  ASSERT_TRUE(result.levels);
+  EXPECT_EQ(format_settings_line(*result.levels), bytes);
+}
+
+struct SettingsFileTest : ::testing::Test {
+  TempFolder folder;
+  testing::VirtualDevice device;
+  ShowState state;
+  std::optional<RunError> load() {
+    return error_of([&] { load_settings(*device, state); });
+  }
+  std::optional<RunError> save() {
+    return error_of([&] { save_settings(*device, state); });
+  }
+};
+
+TEST_F(SettingsFileTest, LoadAndSaveOnDisk) {
+  EXPECT_EQ(load(), RunError::file_not_found);
+  write_file("VORELLA.INI", "");
+  EXPECT_EQ(load(), RunError::input_past_end);
+  write_file("VORELLA.INI", "1 2 3 and a much longer hand-edited line\r\nsecond line\r\n");
+  EXPECT_EQ(load(), std::nullopt);
+  EXPECT_EQ(state.background_levels, (BackgroundLevels{1, 2, 3}));
+  state.background_levels = {5, 12, 40};
+  EXPECT_EQ(save(), std::nullopt);
+  EXPECT_EQ(read_file("VORELLA.INI"), format_settings_line({5, 12, 40}));
+  std::filesystem::remove("VORELLA.INI");
+  EXPECT_EQ(save(), std::nullopt);  // saving creates a missing file
+  EXPECT_EQ(read_file("VORELLA.INI"), format_settings_line({5, 12, 40}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+}
+
+TEST_F(SettingsFileTest, ReadOnlyFileIsRefusedAndKept) {
+  write_file("VORELLA.INI", "1 2 3\r\n");
+  chmod("VORELLA.INI", 0444);
+  state.background_levels = {9, 9, 9};
+  EXPECT_EQ(save(), RunError::path_file_access);
+  EXPECT_EQ(read_file("VORELLA.INI"), "1 2 3\r\n");
+}
+
+TEST_F(SettingsFileTest, FileLockedByAnotherProcess) {
+  write_file("VORELLA.INI", "1 2 3\r\n");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int descriptor = open("VORELLA.INI", O_RDONLY);
+    flock(descriptor, LOCK_EX);
+    (void)!write(ready[1], "x", 1);
+    pause();
+    _exit(0);
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  EXPECT_EQ(load(), RunError::permission_denied);
+  EXPECT_EQ(save(), RunError::permission_denied);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(read_file("VORELLA.INI"), "1 2 3\r\n");
+  EXPECT_EQ(load(), std::nullopt);
+}
+
+TEST_F(SettingsFileTest, DiskFullKeepsTheOldFile) {
+  const std::string old_line = format_settings_line({1, 2, 3});
+  write_file("VORELLA.INI", old_line);
+  const pid_t child = fork();
+  if (child == 0) {
+    // A file-size limit below one line stands in for a full disk.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{10, 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    state.background_levels = {63, 63, 63};
+    _exit(save() == RunError::disk_full ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(read_file("VORELLA.INI"), old_line);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);  // no temporary left
+}
+
+TEST_F(SettingsFileTest, DirectoriesAndLinks) {
+  std::filesystem::create_directory("VORELLA.INI");
+  EXPECT_EQ(load(), RunError::path_file_access);
+  EXPECT_EQ(save(), RunError::path_file_access);
+  std::filesystem::remove("VORELLA.INI");
+  write_file("real.ini", "1 2 3\r\n");
+  std::filesystem::create_symlink("real.ini", "VORELLA.INI");
+  state.background_levels = {4, 5, 6};
+  EXPECT_EQ(save(), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink("VORELLA.INI"));  // written through the link
+  EXPECT_EQ(read_file("real.ini"), format_settings_line({4, 5, 6}));
+}
+
+}  // namespace
+}  // namespace vorella
