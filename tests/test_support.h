@@ -88,3 +88,35 @@ inline std::string read_file(const std::string& name) {
 }
 
 }  // namespace vorella::testing
+
+#include "device/font_8x16.h"
+
+namespace vorella::testing {
+
+// The characters that a text row shows, read back through the font; '?' for a cell that
+// shows no printable ASCII glyph. Trailing blanks are dropped.
+inline std::string row_text(const Screen& screen, int row) {
+  std::string text;
+  for (int col = 1; col <= 80; ++col) {
+    char shown = '?';
+    for (int code = 32; code < 127; ++code) {
+      const Glyph& glyph = font_8x16[static_cast<size_t>(code)];
+      bool match = true;
+      for (int y = 0; y < 16 && match; ++y)
+        for (int x = 0; x < 8 && match; ++x) {
+          const bool on = ((glyph[static_cast<size_t>(y)] << x) & 0x80) != 0;
+          const ColourIndex pixel = screen.at((col - 1) * 8 + x, (row - 1) * 16 + y);
+          match = on ? pixel != 0 : pixel == 0;
+        }
+      if (match) {
+        shown = static_cast<char>(code);
+        break;
+      }
+    }
+    text.push_back(shown);
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace vorella::testing

@@ -12,7 +12,7 @@ std::optional<std::string> VirtualPlatform::open_display() {
 }
 
 void VirtualPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason reason) {
-  if (reason == ServiceReason::key_poll && on_key_poll) on_key_poll(screen);
+  if (on_service) on_service(screen, reason);
   screen.changed = false;
   if (reason == ServiceReason::key_wait) {
     // A wait ends at once: on the next scripted press, or on a modifier.

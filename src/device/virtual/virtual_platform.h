@@ -43,7 +43,8 @@ class VirtualPlatform : public Platform {
 
   bool display_available = true;
   std::string display_failure = "no display";
-  std::function<void(const Screen&)> on_key_poll;
+  // Called at every service, before anything else, with the picture as it stands.
+  std::function<void(const Screen&, ServiceReason)> on_service;
 
   // What the program did.
   std::string output;

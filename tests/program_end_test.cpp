@@ -1,0 +1,127 @@
+#include "screens/program_end.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "screens/title_screen.h"
+#include "show/star_cycle.h"
+#include "test_support.h"
+
+namespace vorella {
+namespace {
+
+using testing::row_text;
+using testing::TempFolder;
+using testing::VirtualDevice;
+using testing::write_file;
+
+TEST(ProgramEnd, NormalEndWritesNothing) {
+  VirtualDevice device;
+  EXPECT_EQ(run_program(*device, [] { end_program(); }), 0);
+  EXPECT_EQ(device.platform.output, "");
+  EXPECT_FALSE(device.platform.display_open);
+}
+
+TEST(ProgramEnd, ErrorReportText) {
+  const std::string report = error_report(RunError::file_not_found, {0x1A2B, 0x0C});
+  EXPECT_EQ(report, "\nFile not found in module VORELLA5 at address 1A2B:000C\n");
+  EXPECT_EQ(error_report(RunError::path_file_access, {0, 0xFFFF}),
+            "\nPath/File access error in module VORELLA5 at address 0000:FFFF\n");
+}
+
+TEST(ProgramEnd, ErrorStopRedirectedHasNoPrompt) {
+  VirtualDevice device(false);
+  const int status = run_program(*device, [] { raise_run_error(RunError::overflow); });
+  EXPECT_EQ(status, 255);
+  EXPECT_TRUE(std::regex_match(device.platform.output,
+                               std::regex("\nOverflow in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n")))
+      << device.platform.output;
+  // The same place in the code gives the same address.
+  VirtualDevice again(false);
+  run_program(*again, [] { raise_run_error(RunError::overflow); });
+  EXPECT_NE(again.platform.output, device.platform.output);  // another line, another address
+}
+
+TEST(ProgramEnd, ErrorStopOnTheConsolePromptsOnScreen) {
+  VirtualDevice device(true);
+  const int status = run_program(*device, [&] {
+    open_graphics_screen(*device);
+    raise_run_error(RunError::file_not_found);
+  });
+  EXPECT_EQ(status, 255);
+  const std::string& output = device.platform.output;
+  EXPECT_EQ(output.rfind("\nPress any key to return to system\n"),
+            output.size() - std::string("\nPress any key to return to system\n").size());
+  // The report on the screen at the cursor, the prompt below it after an empty line.
+  EXPECT_EQ(row_text(device->screen, 2).substr(0, 35), "File not found in module VORELLA5 a");
+  EXPECT_EQ(row_text(device->screen, 4), "Press any key to return to system");
+  for (int y = 16; y < 32; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const ColourIndex pixel = device->screen.at(x, y);
+      ASSERT_TRUE(pixel == 0 || pixel == 15);  // the report in colour 15
+    }
+  EXPECT_FALSE(device.platform.display_open);
+}
+
+TEST(ProgramEnd, BreakStopWritesBreakAndEndsWithZero) {
+  VirtualDevice device(false);
+  device->keyboard.break_pressed();
+  device->keyboard.queue.push({'x', 0});
+  const int status = run_program(*device, [&] { sound_tone(*device, 700, 0.4f); });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(device.platform.output, "*Break*");
+  EXPECT_TRUE(device->keyboard.queue.empty());
+}
+
+TEST(ProgramEnd, NoDisplayReportsIllegalFunctionCall) {
+  VirtualDevice device(true);
+  device.platform.display_available = false;
+  device.platform.display_failure = "no display: none here";
+  const int status = run_program(*device, [&] { run_show(*device); });
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(device.platform.output.substr(0, 23), "\nIllegal function call ");
+  ASSERT_EQ(device.platform.error_lines.size(), 1u);
+  EXPECT_EQ(device.platform.error_lines[0], "vorella: no display: none here");
+  EXPECT_EQ(device.platform.terminal_key_waits, 1);  // the prompt's key from the terminal
+}
+
+TEST(ProgramEnd, MissingSettingsAfterTheWholeTitle) {
+  TempFolder folder;
+  VirtualDevice device(false);
+  bool star_drawn = false;
+  device.platform.on_service = [&](const Screen&, ServiceReason reason) {
+    star_drawn |= reason == ServiceReason::key_poll;
+  };
+  const int status = run_program(*device, [&] { run_show(*device); });
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(device.platform.output.substr(0, 16), "\nFile not found ");
+  EXPECT_FALSE(star_drawn);
+  // The title's wait read the clock for its whole two seconds (one reading a hundredth).
+  EXPECT_GE(device.platform.clock_readings, 201);
+  EXPECT_EQ(device->screen.palette[0], (PaletteEntry{0, 0, 24}));  // still the title's blue
+  EXPECT_TRUE(testing::drawn_pixels(device->screen).empty());
+}
+
+TEST(TitleScreen, TextsInTheirCellsAndTheWait) {
+  VirtualDevice device;
+  std::optional<std::array<std::string, 3>> shown;
+  device.platform.on_service = [&](const Screen& screen, ServiceReason reason) {
+    if (reason == ServiceReason::clock_reading && !shown)
+      shown = std::array<std::string, 3>{row_text(screen, 7), row_text(screen, 14), row_text(screen, 27)};
+  };
+  device.platform.clock_hundredths = 8'639'900;  // 23:59:59.00: the wait crosses midnight
+  show_title(*device);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ((*shown)[0], std::string(34, ' ') + " Vorella");
+  EXPECT_EQ((*shown)[1], std::string(23, ' ') + std::string(notice_text));
+  EXPECT_EQ((*shown)[2], std::string(9, ' ') + std::string(key_line_text));
+  EXPECT_EQ(device->screen.palette[0], (PaletteEntry{0, 0, 24}));
+  EXPECT_EQ(device->screen.text_colour, 3);
+  EXPECT_TRUE(testing::drawn_pixels(device->screen).empty());
+  EXPECT_EQ(device.platform.clock_readings, 201);
+  EXPECT_EQ(device.platform.clock_hundredths, 101);
+}
+
+}  // namespace
+}  // namespace vorella
