@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorella {
+
+struct RenderOptions {
+  int32_t start_hundredths = 4'320'000;  // 12:00:00.00
+  int32_t step_hundredths = 1;
+  std::optional<int64_t> rings;
+  std::optional<std::string> keys_file;
+  std::optional<std::string> frames_dir;
+  std::string out_file;
+  bool help = false;
+};
+
+inline constexpr const char* render_usage =
+    "usage: vorella-render [--time HH:MM:SS.CC] [--step N] [--rings N | --keys FILE] "
+    "[--frames DIR] --out FILE.png";
+
+// Parses the arguments; on a bad one returns nothing and says why.
+std::optional<RenderOptions> parse_render_options(const std::vector<std::string>& arguments,
+                                                  std::string& error);
+
+}  // namespace vorella
