@@ -48,6 +48,13 @@ SdlPlatform::~SdlPlatform() {
 }
 
 std::optional<std::string> SdlPlatform::open_display() {
+  // Without a display to name, SDL would only probe and complain on standard error.
+  auto unset = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr || *value == '\0';
+  };
+  if (unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+    return std::string("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return sdl_reason("cannot start SDL video");
   video_started_ = true;
   if (is_invisible_driver(SDL_GetCurrentVideoDriver())) {

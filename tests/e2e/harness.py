@@ -1,0 +1,231 @@
+"""Drives the real vorella binary in a real X server: Xvfb, xdotool key events, xwd screenshots.
+
+Every process started here is stopped by its own id when the scenario ends, also when it fails.
+A failing scenario keeps its folder (screenshots, logs) under the build tree and names it.
+"""
+import array
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+VORELLA = os.environ.get("VORELLA_BINARY", "")
+ARTIFACTS = os.environ.get("VORELLA_E2E_ARTIFACTS", tempfile.gettempdir())
+
+DEFAULT_PALETTE = [(0, 0, 0), (0, 0, 42), (0, 42, 0), (0, 42, 42), (42, 0, 0), (42, 0, 42),
+                   (42, 21, 0), (42, 42, 42), (21, 21, 21), (21, 21, 63), (21, 63, 21),
+                   (21, 63, 63), (63, 21, 21), (63, 21, 63), (63, 63, 21), (63, 63, 63)]
+
+
+def widened(level):
+    return (level << 2) | (level >> 4)
+
+
+def rgb(levels):
+    return tuple(widened(v) for v in levels)
+
+
+def settings_line(red, green, blue):
+    line = ""
+    for value in (red, green, blue):
+        if line:
+            line += " " * (14 - len(line) % 14)
+        line += ("-" if value < 0 else " ") + str(abs(value)) + " "
+    return (line + "\r\n").encode("ascii")
+
+
+def wait_until(condition, timeout_s, interval_s=0.1, what="condition"):
+    deadline = time.monotonic() + timeout_s
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %.1f s waiting for %s" % (timeout_s, what))
+        time.sleep(interval_s)
+
+
+class Picture:
+    """The 640 x 480 picture read back from a screenshot, as (r, g, b) per pixel."""
+
+    def __init__(self, rows, scale, offset):
+        self.rows = rows
+        self.scale = scale
+        self.offset = offset
+
+    def at(self, x, y):
+        return self.rows[y][x]
+
+    def colours(self):
+        return {pixel for row in self.rows for pixel in row}
+
+    def count(self, colour):
+        return sum(row.count(colour) for row in self.rows)
+
+    def cell_colours(self, row, col):
+        """Colours of the 8 x 16 text cell at row, col (from 1)."""
+        return {self.rows[(row - 1) * 16 + y][(col - 1) * 8 + x] for y in range(16) for x in range(8)}
+
+
+class Screenshot:
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        fields = struct.unpack(">25I", data[:100])
+        header_size, _, pixmap_format, _, width, height = fields[:6]
+        byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+        ncolours = fields[19]
+        assert pixmap_format == 2 and bits_per_pixel == 32 and byte_order == 0, fields
+        start = header_size + ncolours * 12
+        pixels = array.array("I")
+        pixels.frombytes(data[start:start + bytes_per_line * height])
+        self.width, self.height = width, height
+        self.stride = bytes_per_line // 4
+        self.pixels = pixels
+
+    def rgb(self, x, y):
+        value = self.pixels[y * self.stride + x]
+        return ((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF)
+
+    def picture(self):
+        scale = max(1, min(self.width // 640, self.height // 480))
+        ox = (self.width - 640 * scale) // 2
+        oy = (self.height - 480 * scale) // 2
+        half = scale // 2
+        rows = []
+        for y in range(480):
+            start = (oy + y * scale + half) * self.stride + ox + half
+            line = self.pixels[start:start + 640 * scale:scale]
+            rows.append([((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF) for v in line])
+        return Picture(rows, scale, (ox, oy))
+
+
+class Xvfb:
+    def __init__(self, width, height):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            self.stop()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def stop(self):
+        stop_process(self.process)
+
+
+def stop_process(process, timeout_s=5):
+    if process.poll() is not None:
+        return
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout=timeout_s)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+class Scenario(unittest.TestCase):
+    """One Xvfb per test class; one program folder per test."""
+
+    screen_size = (1920, 1080)
+
+    @classmethod
+    def setUpClass(cls):
+        if not VORELLA:
+            raise unittest.SkipTest("VORELLA_BINARY is not set")
+        cls.xvfb = Xvfb(*cls.screen_size)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.stop()
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="vorella-e2e-")
+        self.processes = []
+        self.shots = 0
+        self.program = None
+
+    def tearDown(self):
+        for process in self.processes:
+            stop_process(process)
+        failed = any(error for _, error in getattr(self._outcome, "errors", []) if error) or \
+            (hasattr(self._outcome, "result") and
+             any(test is self for test, _ in self._outcome.result.failures + self._outcome.result.errors))
+        if failed:
+            kept = os.path.join(ARTIFACTS, "e2e-" + self.id().split(".")[-1])
+            shutil.rmtree(kept, ignore_errors=True)
+            shutil.copytree(self.dir, kept)
+            sys.stderr.write("\nscreenshots and logs kept in %s\n" % kept)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def env(self, **extra):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.xvfb.display
+        env["SDL_AUDIODRIVER"] = "disk"
+        env["SDL_DISKAUDIOFILE"] = os.path.join(self.dir, "audio.raw")
+        env.pop("SDL_VIDEODRIVER", None)
+        env.update(extra)
+        return env
+
+    def write(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def start(self, stdin=subprocess.DEVNULL, env=None):
+        self.stdout = open(os.path.join(self.dir, "stdout.log"), "wb")
+        self.stderr = open(os.path.join(self.dir, "stderr.log"), "wb")
+        self.program = subprocess.Popen([VORELLA], cwd=self.dir, stdin=stdin, stdout=self.stdout,
+                                        stderr=self.stderr, env=env or self.env())
+        self.processes.append(self.program)
+        return self.program
+
+    def finish(self, timeout_s=10):
+        status = self.program.wait(timeout=timeout_s)
+        self.stdout.close()
+        self.stderr.close()
+        return status, self.read("stdout.log"), self.read("stderr.log")
+
+    def key(self, *names):
+        subprocess.run(["xdotool", "key", "--delay", "30", *names], env=self.env(), check=True,
+                       timeout=10)
+
+    def screenshot(self):
+        self.shots += 1
+        path = os.path.join(self.dir, "shot-%03d.xwd" % self.shots)
+        subprocess.run(["xwd", "-root", "-silent", "-out", path], env=self.env(), check=True,
+                       timeout=20)
+        return Screenshot(path).picture()
+
+    def window_ids(self):
+        result = subprocess.run(["xdotool", "search", "--name", "^Vorella$"], env=self.env(),
+                                capture_output=True, timeout=10)
+        return result.stdout.split()
+
+    def wait_for_picture(self, condition, timeout_s, what):
+        return wait_until(lambda: (lambda p: p if condition(p) else None)(self.screenshot()),
+                          timeout_s, 0.05, what)
+
+
+def run(module_name):
+    unittest.main(module=module_name, verbosity=2)

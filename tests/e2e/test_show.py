@@ -1,0 +1,101 @@
+"""The show as a user sees it: title, stars, twinkles, the dissolve, and its ends."""
+import os
+import re
+import subprocess
+import time
+
+import harness
+from harness import rgb, settings_line, wait_until
+
+BACKGROUND = (5, 12, 40)
+REPORT = re.compile(rb"^\n(.+) in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$")
+
+
+class ShowScenario(harness.Scenario):
+    def setUp(self):
+        super().setUp()
+        self.write("VORELLA.INI", settings_line(*BACKGROUND))
+        self.write("READVRL.TXT", b"line\r\n")
+
+    def test_title_then_stars_twinkles_dissolve_and_esc(self):
+        self.start()
+        title = self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
+        self.assertIn(rgb((63, 63, 21)), title.cell_colours(7, 36))  # "V" in yellow
+        background = rgb(BACKGROUND)
+        self.wait_for_picture(lambda p: p.at(4, 4) == background, 10, "the saved background")
+        previous = None
+        grew = twinkled = dissolved = False
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and not (grew and twinkled and dissolved):
+            picture = self.screenshot()
+            if previous is not None:
+                counts = {"appeared": 0, "recoloured": 0, 0: 0, 1: 0}
+                for y in range(480):
+                    before_row, after_row = previous.rows[y], picture.rows[y]
+                    for x in range(640):
+                        before, after = before_row[x], after_row[x]
+                        if before == after:
+                            continue
+                        if before == background:
+                            counts["appeared"] += 1
+                        elif after == background:
+                            counts[(x + y) % 2] += 1
+                        else:
+                            counts["recoloured"] += 1
+                grew |= counts["appeared"] > 0
+                twinkled |= counts["recoloured"] > 20
+                # The first dissolve erases the pixels whose column plus row is odd.
+                dissolved |= counts[1] > 500 and counts[0] * 10 < counts[1]
+            previous = picture
+        self.assertTrue(grew, "stars appear")
+        self.assertTrue(twinkled, "colours change by twinkles")
+        self.assertTrue(dissolved, "the checkerboard dissolve happened")
+        self.key("Escape")
+        status, out, err = self.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(out, b"")
+        self.assertEqual(self.window_ids(), [])
+
+    def test_escape_piped_in_ends_after_the_first_ring(self):
+        started = time.monotonic()
+        self.start(stdin=subprocess.PIPE)
+        self.program.stdin.write(b"\x1b")
+        self.program.stdin.close()
+        status, out, _ = self.finish(timeout_s=15)
+        self.assertEqual(status, 0)
+        self.assertEqual(out, b"")
+        self.assertLess(time.monotonic() - started, 10)
+
+    def test_without_a_display(self):
+        env = self.env()
+        env.pop("DISPLAY")
+        env.pop("WAYLAND_DISPLAY", None)
+        self.start(env=env)
+        status, out, err = self.finish()
+        self.assertEqual(status, 255)
+        match = REPORT.match(out)
+        self.assertTrue(match, out)
+        self.assertEqual(match.group(1), b"Illegal function call")
+        self.assertEqual(len(err.splitlines()), 1, err)
+
+    def test_missing_settings_file_after_the_title(self):
+        os.remove(os.path.join(self.dir, "VORELLA.INI"))
+        started = time.monotonic()
+        self.start()
+        self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
+        status, out, _ = self.finish()
+        self.assertGreaterEqual(time.monotonic() - started, 2.0)
+        self.assertEqual(status, 255)
+        self.assertEqual(REPORT.match(out).group(1), b"File not found")
+
+    def test_sigterm_and_window_close(self):
+        self.start()
+        wait_until(self.window_ids, 10, what="the window")
+        self.program.send_signal(15)
+        status, _, _ = self.finish()
+        self.assertEqual(status, 143)
+        self.assertEqual(self.window_ids(), [])
+
+
+if __name__ == "__main__":
+    harness.run(__name__)
