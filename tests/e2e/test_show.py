@@ -11,16 +11,41 @@ BACKGROUND = (5, 12, 40)
 REPORT = re.compile(rb"^\n(.+) in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$")
 
 
-class ShowScenario(harness.Scenario):
+class TitleChecks:
     def setUp(self):
         super().setUp()
         self.write("VORELLA.INI", settings_line(*BACKGROUND))
         self.write("READVRL.TXT", b"line\r\n")
 
+    def check_title(self):
+        title = self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
+        blue = (0, 0, 97)
+        self.assertEqual(title.colours() - {blue}, {rgb((63, 63, 21)), rgb((0, 42, 42))})
+        for row, first, last, colour in ((7, 36, 42, rgb((63, 63, 21))), (14, 24, 56, rgb((0, 42, 42))),
+                                         (27, 10, 71, rgb((0, 42, 42)))):
+            self.assertEqual(title.cell_colours(row, first - 1), {blue}, row)
+            self.assertIn(colour, title.cell_colours(row, first), row)
+            self.assertIn(colour, title.cell_colours(row, last), row)
+            self.assertEqual(title.cell_colours(row, last + 1), {blue}, row)
+        return title
+
+
+class SmallScreenScenario(TitleChecks, harness.Scenario):
+    screen_size = (1280, 1024)
+
+    def test_title_then_the_saved_background(self):
+        self.start()
+        title = self.check_title()
+        self.assertEqual((title.scale, title.offset), (2, (0, 32)))
+        self.wait_for_picture(lambda p: p.at(4, 4) == rgb(BACKGROUND), 10, "the saved background")
+        self.key("Escape")
+        self.assertEqual(self.finish()[0], 0)
+
+
+class ShowScenario(TitleChecks, harness.Scenario):
     def test_title_then_stars_twinkles_dissolve_and_esc(self):
         self.start()
-        title = self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
-        self.assertIn(rgb((63, 63, 21)), title.cell_colours(7, 36))  # "V" in yellow
+        self.check_title()
         background = rgb(BACKGROUND)
         self.wait_for_picture(lambda p: p.at(4, 4) == background, 10, "the saved background")
         previous = None
@@ -88,12 +113,20 @@ class ShowScenario(harness.Scenario):
         self.assertEqual(status, 255)
         self.assertEqual(REPORT.match(out).group(1), b"File not found")
 
-    def test_sigterm_and_window_close(self):
+    def test_sigterm(self):
         self.start()
         wait_until(self.window_ids, 10, what="the window")
         self.program.send_signal(15)
         status, _, _ = self.finish()
         self.assertEqual(status, 143)
+        self.assertEqual(self.window_ids(), [])
+
+    def test_window_closed(self):
+        self.start()
+        window = wait_until(self.window_ids, 10, what="the window")[0]
+        subprocess.run(["xdotool", "windowclose", window], env=self.env(), timeout=10)
+        status, _, _ = self.finish()
+        self.assertEqual(status, 0)
         self.assertEqual(self.window_ids(), [])
 
 

@@ -7,6 +7,7 @@
 #include "device/posix_console.h"
 #include "device/run_error.h"
 #include "device/sdl/sdl_keys.h"
+#include "device/sdl/x11_window_watch.h"
 
 namespace vorella {
 
@@ -61,6 +62,8 @@ std::optional<std::string> SdlPlatform::open_display() {
     close_display();
     return std::string("no display: SDL found no X11 or Wayland display");
   }
+  is_x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+  if (is_x11_) watch_for_lost_window();
   // Made at the size of the desktop too, so that it covers the screen even where no window
   // manager acts on the full-screen request.
   SDL_Rect desktop{0, 0, screen_width, screen_height};
@@ -125,6 +128,7 @@ void SdlPlatform::pump_events(KeyboardState& keyboard) {
       case SDL_QUIT:
         throw ProgramEnd{0};
       case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{0};
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) update_picture_rect();
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -192,6 +196,10 @@ void SdlPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason
   if (const int signal_number = pending_end_signal(); signal_number != 0)
     throw ProgramEnd{128 + signal_number};
   if (window_ == nullptr) return;
+  if (is_x11_) {
+    if (window_was_lost()) throw ProgramEnd{0};  // closed from outside: the normal end
+    watch_for_lost_window();                     // SDL may have put its own handler back
+  }
   pump_events(keyboard);
   if (!screen.changed && !needs_redraw_) return;
   const int64_t now_us = monotonic_clock_us();

@@ -44,6 +44,7 @@ class SdlPlatform : public Platform {
   SDL_Texture* texture_ = nullptr;
   SDL_Rect picture_rect_{};
   bool video_started_ = false;
+  bool is_x11_ = false;
   bool needs_redraw_ = false;  // the window was exposed or resized
   bool drop_next_text_ = false;
   int64_t frame_interval_us_ = 16'667;
