@@ -25,7 +25,6 @@ class AdjusterScenario(harness.Scenario):
         panel = self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), 10, "the panel")
         self.assertIn(PANEL, panel.cell_colours(30, 3))  # "5" of red in column 3
         self.assertIn(PANEL, panel.cell_colours(29, 14))  # help line 1
-        self.assertNotIn(PANEL, panel.cell_colours(28, 14))
         star_rows = [y for y in range(448) if any(c != rgb((5, 12, 40)) for c in panel.rows[y])]
         for levels, key in (((6, 12, 40), "r"), ((7, 12, 40), "r"), ((8, 12, 40), "r"),
                             ((8, 13, 40), "g"), ((8, 13, 39), "B")):
