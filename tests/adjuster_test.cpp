@@ -1,7 +1,6 @@
-#include "settings/background_adjuster.h"
-
 #include <gtest/gtest.h>
 
+#include "settings/background_adjuster.h"
 #include "settings/background_value.h"
 #include "settings/settings_format.h"
 #include "test_support.h"
@@ -26,12 +25,14 @@ struct AdjusterTest : ::testing::Test {
   AdjusterTest() {
     device.open();
     for (int y = 400; y < 480; ++y)
-      for (int x = 0; x < 640; ++x) device->screen.at(x, y) = static_cast<ColourIndex>((x / 3 + y) % 16);
+      for (int x = 0; x < 640; ++x)
+        device->screen.at(x, y) = static_cast<ColourIndex>((x / 3 + y) % 16);
     picture = device->screen.pixels;
     write_file("VORELLA.INI", "5 12 40\r\n");
     start_with({5, 12, 40});
     device.platform.on_service = [&](const Screen& screen, ServiceReason reason) {
-      if (reason == ServiceReason::key_read) panels.emplace_back(row_text(screen, 29), row_text(screen, 30));
+      if (reason == ServiceReason::key_read)
+        panels.emplace_back(row_text(screen, 29), row_text(screen, 30));
     };
   }
   void start_with(BackgroundLevels levels) {
@@ -60,9 +61,12 @@ TEST_F(AdjusterTest, KeysChangeTheBackgroundLiveAndEnterSaves) {
   EXPECT_EQ(state.background_levels, (BackgroundLevels{8, 13, 39}));
   EXPECT_EQ(state.background_value, background_value_of({8, 13, 39}));
   EXPECT_EQ((std::vector<PaletteEntry>{slot_zero_at_reads.begin(), slot_zero_at_reads.end()}),
-            (std::vector<PaletteEntry>{{0, 0, 0}, {6, 12, 40}, {7, 12, 40}, {8, 12, 40}, {8, 13, 40}, {8, 13, 39}}));
-  EXPECT_EQ(panels.front().first, "  R  G  B    Use keys r, g, or b (lower case) to brighten background,");
-  EXPECT_EQ(panels.front().second, "  5 12 40    R, G, or B (upper case) to darken, press Enter when done.");
+            (std::vector<PaletteEntry>{
+                {0, 0, 0}, {6, 12, 40}, {7, 12, 40}, {8, 12, 40}, {8, 13, 40}, {8, 13, 39}}));
+  EXPECT_EQ(panels.front().first,
+            "  R  G  B    Use keys r, g, or b (lower case) to brighten background,");
+  EXPECT_EQ(panels.front().second,
+            "  5 12 40    R, G, or B (upper case) to darken, press Enter when done.");
   EXPECT_EQ(panels.back().second.substr(0, 9), "  8 13 39");
   EXPECT_EQ(device->screen.pixels, picture);  // the strip restored exactly
   EXPECT_EQ(read_file("VORELLA.INI"), format_settings_line({8, 13, 39}));

@@ -35,7 +35,8 @@ TEST(Clock, ReadingsAndMidnight) {
   // Rounded once from the exact quotient: compare with a long-double reference.
   for (int32_t count : {8'639'999, 8'639'950, 123'457, 4'320'001, 6'543'217})
     EXPECT_EQ(seconds_from_hundredths(count), static_cast<float>(count / 100.0L)) << count;
-  EXPECT_DOUBLE_EQ(elapsed_seconds(86399.99f, 0.5f), 86400.0 + 0.5 - static_cast<double>(86399.99f));
+  EXPECT_DOUBLE_EQ(elapsed_seconds(86399.99f, 0.5f),
+                   86400.0 + 0.5 - static_cast<double>(86399.99f));
   EXPECT_DOUBLE_EQ(elapsed_seconds(10.0f, 12.5f), 2.5);
 
   VirtualDevice device;
@@ -57,7 +58,8 @@ TEST(Keyboard, KeyTextsAndQueue) {
   EXPECT_EQ(poll_key(*device), "k");
   for (int i = 0; i < 20; ++i) device->keyboard.key_pressed({static_cast<uint8_t>('a' + i), 0});
   EXPECT_EQ(queue.size(), 15u);  // the 16th key on is lost
-  for (int i = 0; i < 15; ++i) EXPECT_EQ(poll_key(*device), std::string(1, static_cast<char>('a' + i)));
+  for (int i = 0; i < 15; ++i)
+    EXPECT_EQ(poll_key(*device), std::string(1, static_cast<char>('a' + i)));
   EXPECT_EQ(poll_key(*device), "");
 }
 

@@ -34,8 +34,9 @@ TEST(ProgramEnd, ErrorStopRedirectedHasNoPrompt) {
   VirtualDevice device(false);
   const int status = run_program(*device, [] { raise_run_error(RunError::overflow); });
   EXPECT_EQ(status, 255);
-  EXPECT_TRUE(std::regex_match(device.platform.output,
-                               std::regex("\nOverflow in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n")))
+  EXPECT_TRUE(std::regex_match(
+      device.platform.output,
+      std::regex("\nOverflow in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n")))
       << device.platform.output;
   // The same place in the code gives the same address.
   VirtualDevice again(false);
@@ -108,7 +109,8 @@ TEST(TitleScreen, TextsInTheirCellsAndTheWait) {
   std::optional<std::array<std::string, 3>> shown;
   device.platform.on_service = [&](const Screen& screen, ServiceReason reason) {
     if (reason == ServiceReason::clock_reading && !shown)
-      shown = std::array<std::string, 3>{row_text(screen, 7), row_text(screen, 14), row_text(screen, 27)};
+      shown = std::array<std::string, 3>{row_text(screen, 7), row_text(screen, 14),
+                                         row_text(screen, 27)};
   };
   device.platform.clock_hundredths = 8'639'900;  // 23:59:59.00: the wait crosses midnight
   show_title(*device);

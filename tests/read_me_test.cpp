@@ -1,9 +1,8 @@
-#include "screens/read_me_viewer.h"
-
 #include <gtest/gtest.h>
 
 #include "screens/program_end.h"
 #include "screens/read_me_reader.h"
+#include "screens/read_me_viewer.h"
 #include "settings/background_value.h"
 #include "show/star_cycle.h"
 #include "test_support.h"
@@ -50,7 +49,9 @@ std::string numbered_lines(int count, const std::string& end = "\r\n") {
 
 const std::string page_prompt = " Press any key";
 const std::string end_prompt = std::string(24, ' ') + "Press any key to resume program";
-std::string at_8(const std::string& text) { return std::string(7, ' ') + text; }
+std::string at_8(const std::string& text) {
+  return std::string(7, ' ') + text;
+}
 
 TEST_F(ViewerTest, PagesOfSmallFiles) {
   struct Case {
@@ -60,20 +61,36 @@ TEST_F(ViewerTest, PagesOfSmallFiles) {
   };
   const Case cases[] = {
       {"empty", "", {{{1, ""}, {30, end_prompt}}}},
-      {"ctrl-z first", "\x1a" "hidden\r\n", {{{1, ""}, {30, end_prompt}}}},
-      {"28 lines", numbered_lines(28), {{{1, at_8("line 1")}, {28, at_8("line 28")}, {29, ""}, {30, end_prompt}}}},
-      {"29 lines", numbered_lines(29),
+      {"ctrl-z first",
+       "\x1a"
+       "hidden\r\n",
+       {{{1, ""}, {30, end_prompt}}}},
+      {"28 lines",
+       numbered_lines(28),
+       {{{1, at_8("line 1")}, {28, at_8("line 28")}, {29, ""}, {30, end_prompt}}}},
+      {"29 lines",
+       numbered_lines(29),
        {{{29, at_8("line 29")}, {30, page_prompt}}, {{1, ""}, {29, ""}, {30, end_prompt}}}},
-      {"30 lines", numbered_lines(30),
+      {"30 lines",
+       numbered_lines(30),
        {{{1, at_8("line 1")}, {29, at_8("line 29")}, {30, page_prompt}},
         {{1, at_8("line 30")}, {2, ""}, {30, end_prompt}}}},
-      {"carriage returns alone", numbered_lines(3, "\r"), {{{3, at_8("line 3")}, {4, ""}, {30, end_prompt}}}},
-      {"two line ends make an empty last line", "a\r\n\r\n", {{{1, at_8("a")}, {2, ""}, {30, end_prompt}}}},
-      {"nul bytes and text after ctrl-z", std::string("ab\0c\r\nd\x1a" "e\r\n", 10),
+      {"carriage returns alone",
+       numbered_lines(3, "\r"),
+       {{{3, at_8("line 3")}, {4, ""}, {30, end_prompt}}}},
+      {"two line ends make an empty last line",
+       "a\r\n\r\n",
+       {{{1, at_8("a")}, {2, ""}, {30, end_prompt}}}},
+      {"nul bytes and text after ctrl-z",
+       std::string("ab\0c\r\nd\x1a"
+                   "e\r\n",
+                   10),
        {{{1, at_8("abc")}, {2, at_8("d")}, {3, ""}, {30, end_prompt}}}},
-      {"73 characters", std::string(73, 'x') + "\r\nnext\r\n",
+      {"73 characters",
+       std::string(73, 'x') + "\r\nnext\r\n",
        {{{1, at_8(std::string(73, 'x'))}, {2, at_8("next")}, {30, end_prompt}}}},
-      {"74 characters", std::string(74, 'y') + "\r\nnext\r\n",
+      {"74 characters",
+       std::string(74, 'y') + "\r\nnext\r\n",
        {{{1, ""}, {2, "y??????"}, {30, end_prompt}}}},
   };
   for (const Case& c : cases) {
@@ -87,7 +104,8 @@ TEST_F(ViewerTest, PagesOfSmallFiles) {
           EXPECT_EQ(pages[p][1], std::string(7, 'y') + "next" + std::string(63, 'y')) << c.name;
           continue;
         }
-        EXPECT_EQ(pages[p][static_cast<size_t>(row - 1)], text) << c.name << " page " << p + 1 << " row " << row;
+        EXPECT_EQ(pages[p][static_cast<size_t>(row - 1)], text)
+            << c.name << " page " << p + 1 << " row " << row;
       }
   }
 }
@@ -156,8 +174,8 @@ TEST(KeyRoad, EscAtTheLastPromptEndsAfterOneMoreRing) {
   write_file("READVRL.TXT", numbered_lines(30));
   VirtualDevice device(true);
   device->keyboard.queue.push({0, 59});  // F1 typed while the title was up
-  device.platform.presses.push_back({VirtualPress::Kind::key, {'a', 0}});    // at the page prompt
-  device.platform.presses.push_back({VirtualPress::Kind::key, {27, 0}});     // at the end prompt
+  device.platform.presses.push_back({VirtualPress::Kind::key, {'a', 0}});  // at the page prompt
+  device.platform.presses.push_back({VirtualPress::Kind::key, {27, 0}});   // at the end prompt
   std::vector<std::string> polls;
   int rings_after_viewer = 0;
   bool viewer_done = false;

@@ -87,14 +87,9 @@ TEST_F(ScreenTest, ArcEdgeCases) {
             (std::set<Pixel>{{2, 0}, {2, -1}, {1, -2}, {0, -2}, {-1, -2}}));
   EXPECT_EQ(quarter(screen, 2, 1.5707f, 3.1416f),
             (std::set<Pixel>{{1, -2}, {0, -2}, {-1, -2}, {-2, -1}, {-2, 0}, {-2, 1}}));
-  EXPECT_EQ(quarter(screen, 5, 0.0f, 1.5707f), (std::set<Pixel>{{5, 0},
-                                                                {5, -1},
-                                                                {5, -2},
-                                                                {4, -3},
-                                                                {3, -4},
-                                                                {2, -5},
-                                                                {1, -5},
-                                                                {0, -5}}));
+  EXPECT_EQ(
+      quarter(screen, 5, 0.0f, 1.5707f),
+      (std::set<Pixel>{{5, 0}, {5, -1}, {5, -2}, {4, -3}, {3, -4}, {2, -5}, {1, -5}, {0, -5}}));
 }
 
 TEST_F(ScreenTest, StarQuartersMakeWholeCircle) {
@@ -105,7 +100,8 @@ TEST_F(ScreenTest, StarQuartersMakeWholeCircle) {
     const auto whole = drawn_pixels(screen);
     clear_screen(screen);
     const float angles[] = {0.0f, 1.5707f, 3.1416f, 4.7123f, 6.283f};
-    for (int i = 0; i < 4; ++i) draw_arc(screen, 320, 240, static_cast<float>(r), angles[i], angles[i + 1], 1);
+    for (int i = 0; i < 4; ++i)
+      draw_arc(screen, 320, 240, static_cast<float>(r), angles[i], angles[i + 1], 1);
     ASSERT_EQ(drawn_pixels(screen), whole) << r;
   }
 }
@@ -122,9 +118,12 @@ TEST_F(ScreenTest, ArcWrapsAndClips) {
 }
 
 TEST_F(ScreenTest, ArcRefusals) {
-  EXPECT_EQ(error_of([&] { draw_arc(screen, 1, 1, -1.0f, 0, 1, 1); }), RunError::illegal_function_call);
-  EXPECT_EQ(error_of([&] { draw_arc(screen, 1, 1, 1.0f, 0, 6.3f, 1); }), RunError::illegal_function_call);
-  EXPECT_EQ(error_of([&] { draw_arc(screen, 1, 1, 1.0f, 0, 1, -2); }), RunError::illegal_function_call);
+  EXPECT_EQ(error_of([&] { draw_arc(screen, 1, 1, -1.0f, 0, 1, 1); }),
+            RunError::illegal_function_call);
+  EXPECT_EQ(error_of([&] { draw_arc(screen, 1, 1, 1.0f, 0, 6.3f, 1); }),
+            RunError::illegal_function_call);
+  EXPECT_EQ(error_of([&] { draw_arc(screen, 1, 1, 1.0f, 0, 1, -2); }),
+            RunError::illegal_function_call);
   EXPECT_EQ(error_of([&] { draw_arc(screen, 1, 1, 40000.0f, 0, 1, 1); }), RunError::overflow);
 }
 
@@ -152,9 +151,9 @@ TEST_F(ScreenTest, BlockLayoutAndRefusals) {
   std::vector<uint16_t> buffer(2 + 4 * 2 / 2 * 2, 0);
   save_block(screen, 0, 0, 9, 0, buffer);
   auto byte = [&](size_t i) { return (i % 2 == 0) ? buffer[i / 2] & 0xFF : buffer[i / 2] >> 8; };
-  EXPECT_EQ(byte(4), 0x00);  // plane 0, pixels 0-7
-  EXPECT_EQ(byte(5), 0x40);  // plane 0, pixel 9 in the second byte
-  EXPECT_EQ(byte(6), 0x80);  // plane 1, pixel 0
+  EXPECT_EQ(byte(4), 0x00);   // plane 0, pixels 0-7
+  EXPECT_EQ(byte(5), 0x40);   // plane 0, pixel 9 in the second byte
+  EXPECT_EQ(byte(6), 0x80);   // plane 1, pixel 0
   EXPECT_EQ(byte(10), 0x80);  // plane 3, pixel 0
   std::vector<uint16_t> short_buffer(5121);
   EXPECT_EQ(error_of([&] { save_block(screen, 0, 448, 639, 479, short_buffer); }),

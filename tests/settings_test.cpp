@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -6,7 +7,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <fcntl.h>
 
 #include "settings/settings_file.h"
 #include "settings/settings_format.h"
@@ -36,7 +36,8 @@ struct ReadResult {
 ReadResult read_levels(const std::string& bytes) {
   MemorySource source{bytes};
   ReadResult result;
-  result.error = error_of([&] { result.levels = SettingsReader<MemorySource>(source).read_levels(); });
+  result.error =
+      error_of([&] { result.levels = SettingsReader<MemorySource>(source).read_levels(); });
   return result;
 }
 
@@ -69,7 +70,11 @@ TEST(SettingsReader, Cases) {
       {"long mark", "8& 9@ 1.5@", {8, 9, 2}},
       {"at mark reads like a single", "2.5@,3@,&H10@", {2, 3, 16}},
       {"trailing junk", "5abc 6x7 7-", {5, 6, 7}},
-      {"nul bytes dropped", std::string("1\0" "2 3 4", 7), {12, 3, 4}},
+      {"nul bytes dropped",
+       std::string("1\0"
+                   "2 3 4",
+                   7),
+       {12, 3, 4}},
       {"tab inside a field", "1\t2 3 4", {12, 3, 4}},
       {"line feed then cr inside a field", "1\n\r2 3 4", {12, 3, 4}},
       {"ctrl-z ends the file", "1 2 3\x1a", {1, 2, 3}},
@@ -78,7 +83,11 @@ TEST(SettingsReader, Cases) {
       {"sign only", "- + 4", {0, 0, 4}},
       {"exponent letter without digits", "1E 2D+ 3", {1, 2, 3}},
       {"empty", "", {}, RunError::input_past_end},
-      {"ctrl-z first", "\x1a" "1 2 3", {}, RunError::input_past_end},
+      {"ctrl-z first",
+       "\x1a"
+       "1 2 3",
+       {},
+       RunError::input_past_end},
       {"two values", "5 12", {}, RunError::input_past_end},
       {"only spaces", "      ", {}, RunError::input_past_end},
       {"line feeds run together", "5\n12\n40\n", {}, RunError::overflow},
@@ -128,7 +137,8 @@ TEST(SettingsWriter, BytesOfTheLine) {
   EXPECT_EQ(format_settings_line({63, 63, 63}).size(), 34u);
   EXPECT_EQ(format_settings_value(-4), "-4 ");
   const std::string extremes = format_settings_line({-32768, 32767, -1});
-  EXPECT_EQ(extremes, "-32768 " + std::string(7, ' ') + " 32767 " + std::string(7, ' ') + "-1 \r\n");
+  EXPECT_EQ(extremes,
+            "-32768 " + std::string(7, ' ') + " 32767 " + std::string(7, ' ') + "-1 \r\n");
   for (BackgroundLevels levels : {BackgroundLevels{5, 12, 40}, BackgroundLevels{-32768, 32767, 0},
                                   BackgroundLevels{0, -7, 63}})
     EXPECT_EQ(read_levels(format_settings_line(levels)).levels, levels);

@@ -118,9 +118,9 @@ TEST_F(ShowTest, TwinkleSlots) {
   const auto green = static_cast<int16_t>(draws.next_fraction() * 64.0);
   const auto blue = static_cast<int16_t>(draws.next_fraction() * 64.0);
   twinkle_slot(*device, state, 1);
-  EXPECT_EQ(device->screen.palette[1], (PaletteEntry{static_cast<uint8_t>(red),
-                                                     static_cast<uint8_t>(green),
-                                                     static_cast<uint8_t>(blue)}));
+  EXPECT_EQ(device->screen.palette[1],
+            (PaletteEntry{static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+                          static_cast<uint8_t>(blue)}));
   EXPECT_EQ(state.slot_one_value, background_value_of({red, green, blue}));
   const float slot_one = state.slot_one_value;
   twinkle_slot(*device, state, 7);

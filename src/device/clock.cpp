@@ -29,6 +29,8 @@ double elapsed_seconds(float start, float reading) {
   return elapsed;
 }
 
-void rest_between_readings(Device& device) { device.platform.rest(5'000); }
+void rest_between_readings(Device& device) {
+  device.platform.rest(5'000);
+}
 
 }  // namespace vorella

@@ -58,8 +58,12 @@ double elapsed_seconds(float start, float reading);
 void rest_between_readings(Device& device);
 
 // Random numbers.
-inline void reseed_random(Device& device, double seed) { device.random.reseed(seed); }
-inline float random_fraction(Device& device) { return device.random.next_fraction(); }
+inline void reseed_random(Device& device, double seed) {
+  device.random.reseed(seed);
+}
+inline float random_fraction(Device& device) {
+  return device.random.next_fraction();
+}
 
 // Tone.
 void sound_tone(Device& device, int16_t frequency_hz, float duration_ticks,

@@ -122,7 +122,8 @@ void replace_in_place(const std::string& name, std::string_view bytes, std::sour
   do {
     descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) fail(run_error_for_open(errno, {RunError::path_file_access}), name, errno, where);
+  if (descriptor < 0)
+    fail(run_error_for_open(errno, {RunError::path_file_access}), name, errno, where);
   int error_number = 0;
   RunError code = RunError::disk_full;
   if (!lock_file(descriptor, LOCK_EX)) {
@@ -188,8 +189,7 @@ void replace_file(const char* name_in, std::string_view bytes, std::source_locat
   const mode_t mask = ::umask(0);
   ::umask(mask);
   const mode_t mode = exists ? (link_info.st_mode & 07777) : (0666 & ~mask);
-  if (::fchmod(descriptor, mode) != 0 ||
-      !write_all(descriptor, bytes) || ::fsync(descriptor) != 0)
+  if (::fchmod(descriptor, mode) != 0 || !write_all(descriptor, bytes) || ::fsync(descriptor) != 0)
     error_number = errno;
   if (::close(descriptor) != 0 && error_number == 0) error_number = errno;
   if (error_number == 0 && ::rename(temporary.c_str(), name.c_str()) != 0) error_number = errno;

@@ -17,7 +17,9 @@ namespace {
 
 volatile std::sig_atomic_t end_signal = 0;
 
-void on_end_signal(int signal_number) { end_signal = signal_number; }
+void on_end_signal(int signal_number) {
+  end_signal = signal_number;
+}
 
 void write_fully(int descriptor, std::string_view text) {
   while (!text.empty()) {
@@ -36,7 +38,9 @@ bool PosixConsole::stdin_is_console() {
   return !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
 }
 
-bool PosixConsole::stdout_is_console() { return ::isatty(STDOUT_FILENO) == 1; }
+bool PosixConsole::stdout_is_console() {
+  return ::isatty(STDOUT_FILENO) == 1;
+}
 
 std::optional<uint8_t> PosixConsole::read_input_byte() {
   for (;;) {
@@ -51,7 +55,9 @@ std::optional<uint8_t> PosixConsole::read_input_byte() {
   }
 }
 
-void PosixConsole::write_output(std::string_view text) { write_fully(STDOUT_FILENO, text); }
+void PosixConsole::write_output(std::string_view text) {
+  write_fully(STDOUT_FILENO, text);
+}
 
 void PosixConsole::write_error_line(std::string_view text) {
   write_fully(STDERR_FILENO, text);
@@ -85,7 +91,9 @@ void install_end_signals() {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal_number, &action, nullptr);
 }
 
-int pending_end_signal() { return end_signal; }
+int pending_end_signal() {
+  return end_signal;
+}
 
 int32_t local_time_hundredths() {
   timespec now{};

@@ -6,6 +6,8 @@
 namespace vorella {
 
 // Nearest whole number, halves to the even neighbour (the default rounding mode).
-inline double round_half_even(double value) { return std::nearbyint(value); }
+inline double round_half_even(double value) {
+  return std::nearbyint(value);
+}
 
 }  // namespace vorella

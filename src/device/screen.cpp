@@ -29,10 +29,14 @@ const Palette default_palette = {{
 
 namespace {
 
-bool on_screen(int x, int y) { return x >= 0 && x < screen_width && y >= 0 && y < screen_height; }
+bool on_screen(int x, int y) {
+  return x >= 0 && x < screen_width && y >= 0 && y < screen_height;
+}
 
 // Colour indices are four bit planes: wider values keep their low four bits.
-ColourIndex as_index(int16_t colour) { return static_cast<ColourIndex>(colour & 0x0F); }
+ColourIndex as_index(int16_t colour) {
+  return static_cast<ColourIndex>(colour & 0x0F);
+}
 
 }  // namespace
 
@@ -114,8 +118,8 @@ int32_t arc_position(float angle, int32_t r, int32_t q, std::source_location whe
   const double a = std::fabs(static_cast<double>(angle));
   const auto n = static_cast<int32_t>(a * static_cast<double>(1.2732395f));
   const int32_t quarter_point = (n + 1) & ~1;
-  const double f = (quarter_point == 2 || quarter_point == 6) ? std::fabs(std::cos(a))
-                                                              : std::fabs(std::sin(a));
+  const double f =
+      (quarter_point == 2 || quarter_point == 6) ? std::fabs(std::cos(a)) : std::fabs(std::sin(a));
   const double base = static_cast<double>(quarter_point) * q;
   const double offset = static_cast<double>(r) * f;
   return static_cast<int32_t>(std::nearbyint((n & 1) == 0 ? base + offset : base - offset));
@@ -163,8 +167,8 @@ void draw_arc(Screen& screen, int16_t cx, int16_t cy, float radius, float start,
   const double rounded = std::nearbyint(static_cast<double>(radius));
   if (rounded > 32767.0) raise_run_error(RunError::overflow, {}, where);
   const auto r = static_cast<int32_t>(rounded);
-  const auto q =
-      static_cast<int32_t>(std::nearbyint(static_cast<double>(r) * static_cast<double>(0.70710677f)));
+  const auto q = static_cast<int32_t>(
+      std::nearbyint(static_cast<double>(r) * static_cast<double>(0.70710677f)));
   const int32_t s = arc_position(start, r, q, where);
   const int32_t e = arc_position(end, r, q, where);
   const ColourIndex index = as_index(colour);
@@ -246,7 +250,8 @@ void put_block(Screen& screen, int16_t x, int16_t y, std::span<const uint16_t> b
       const int py = y + row;
       if (!on_screen(px, py)) continue;
       ColourIndex& pixel = screen.at(px, py);
-      pixel = static_cast<ColourIndex>(action == PutAction::exclusive_or ? (pixel ^ stored) : stored);
+      pixel =
+          static_cast<ColourIndex>(action == PutAction::exclusive_or ? (pixel ^ stored) : stored);
     }
   }
   screen.changed = true;

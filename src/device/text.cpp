@@ -88,7 +88,8 @@ void print_character(Device& device, uint8_t code) {
       return;
     case 29:
       if (screen.cursor_col > 1) {
-        screen.cursor_col = static_cast<int16_t>(std::min<int>(screen.cursor_col, text_columns + 1) - 1);
+        screen.cursor_col =
+            static_cast<int16_t>(std::min<int>(screen.cursor_col, text_columns + 1) - 1);
       } else if (screen.cursor_row > 1 && screen.cursor_row < text_rows) {
         --screen.cursor_row;
         screen.cursor_col = text_columns;

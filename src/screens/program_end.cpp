@@ -46,7 +46,9 @@ void prompt_for_key(Device& device) {
 
 }  // namespace
 
-void end_program() { throw ProgramEnd{0}; }
+void end_program() {
+  throw ProgramEnd{0};
+}
 
 std::string error_report(RunError code, ErrorAddress address) {
   char where[16];

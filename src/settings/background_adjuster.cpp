@@ -42,7 +42,9 @@ void draw_panel(Device& device, const BackgroundLevels& levels) {
 
 }  // namespace
 
-int16_t raised_level(int16_t level) { return static_cast<int16_t>(checked_level(level + 1) % 64); }
+int16_t raised_level(int16_t level) {
+  return static_cast<int16_t>(checked_level(level + 1) % 64);
+}
 
 int16_t lowered_level(int16_t level) {
   const auto lowered = static_cast<int16_t>(checked_level(level - 1) % 64);

@@ -11,15 +11,21 @@ constexpr size_t max_significant_digits = 800;
 constexpr uint64_t radix_saturation = 1ULL << 40;
 constexpr int64_t exponent_saturation = 1'000'000;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_octal(char c) { return c >= '0' && c <= '7'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_octal(char c) {
+  return c >= '0' && c <= '7';
+}
 int hex_digit(char c) {
   if (is_digit(c)) return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
-bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+bool is_exponent_letter(char c) {
+  return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
 
 }  // namespace
 
@@ -136,13 +142,15 @@ void SettingsNumberScanner::feed(char c) {
       return;
     case Stage::hex:
       if (hex_digit(c) >= 0)
-        radix_value_ = std::min(radix_value_ * 16 + static_cast<uint64_t>(hex_digit(c)), radix_saturation);
+        radix_value_ =
+            std::min(radix_value_ * 16 + static_cast<uint64_t>(hex_digit(c)), radix_saturation);
       else
         end_number(c);
       return;
     case Stage::octal:
       if (is_octal(c))
-        radix_value_ = std::min(radix_value_ * 8 + static_cast<uint64_t>(c - '0'), radix_saturation);
+        radix_value_ =
+            std::min(radix_value_ * 8 + static_cast<uint64_t>(c - '0'), radix_saturation);
       else
         end_number(c);
       return;

@@ -25,7 +25,19 @@ class SettingsNumberScanner {
   int16_t finish();
 
  private:
-  enum class Stage { start, sign, integer, fraction, exponent_mark, exponent_sign, exponent, ampersand, hex, octal, done };
+  enum class Stage {
+    start,
+    sign,
+    integer,
+    fraction,
+    exponent_mark,
+    exponent_sign,
+    exponent,
+    ampersand,
+    hex,
+    octal,
+    done
+  };
 
   void end_number(char next);
   void add_digit(char c, bool in_fraction);

@@ -21,7 +21,9 @@ constexpr int16_t probe_half_width = 25;
 constexpr std::string_view escape_key = "\x1b";
 constexpr std::string_view f1_key{"\0;", 2};
 
-int16_t nearest(double value) { return static_cast<int16_t>(std::nearbyint(value)); }
+int16_t nearest(double value) {
+  return static_cast<int16_t>(std::nearbyint(value));
+}
 
 }  // namespace
 

@@ -12,7 +12,9 @@ namespace vorella {
 
 namespace {
 
-png_byte widened(uint8_t level) { return static_cast<png_byte>((level << 2) | (level >> 4)); }
+png_byte widened(uint8_t level) {
+  return static_cast<png_byte>((level << 2) | (level >> 4));
+}
 
 }  // namespace
 

@@ -68,8 +68,9 @@ std::optional<std::string> SdlPlatform::open_display() {
   // manager acts on the full-screen request.
   SDL_Rect desktop{0, 0, screen_width, screen_height};
   SDL_GetDisplayBounds(0, &desktop);
-  window_ = SDL_CreateWindow("Vorella", desktop.x, desktop.y, desktop.w, desktop.h,
-                             SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+  window_ =
+      SDL_CreateWindow("Vorella", desktop.x, desktop.y, desktop.w, desktop.h,
+                       SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
   if (window_ == nullptr) {
     auto reason = sdl_reason("cannot open the window");
     close_display();
@@ -173,7 +174,8 @@ void SdlPlatform::pump_events(KeyboardState& keyboard) {
 }
 
 void SdlPlatform::present(Screen& screen) {
-  for (size_t slot = 0; slot < colours_.size(); ++slot) colours_[slot] = widened(screen.palette[slot]);
+  for (size_t slot = 0; slot < colours_.size(); ++slot)
+    colours_[slot] = widened(screen.palette[slot]);
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
@@ -208,18 +210,38 @@ void SdlPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason
   present(screen);
 }
 
-void SdlPlatform::rest(int64_t duration_us) { sleep_us(duration_us); }
-int32_t SdlPlatform::time_of_day_hundredths() { return local_time_hundredths(); }
-int64_t SdlPlatform::monotonic_us() { return monotonic_clock_us(); }
+void SdlPlatform::rest(int64_t duration_us) {
+  sleep_us(duration_us);
+}
+int32_t SdlPlatform::time_of_day_hundredths() {
+  return local_time_hundredths();
+}
+int64_t SdlPlatform::monotonic_us() {
+  return monotonic_clock_us();
+}
 void SdlPlatform::start_tone(double frequency_hz, int64_t duration_us) {
   tone_.start(frequency_hz, duration_us);
 }
-void SdlPlatform::stop_tone() { tone_.stop(); }
-bool SdlPlatform::stdin_is_console() { return PosixConsole::stdin_is_console(); }
-bool SdlPlatform::stdout_is_console() { return PosixConsole::stdout_is_console(); }
-std::optional<uint8_t> SdlPlatform::read_input_byte() { return PosixConsole::read_input_byte(); }
-void SdlPlatform::write_output(std::string_view text) { PosixConsole::write_output(text); }
-void SdlPlatform::write_error_line(std::string_view text) { PosixConsole::write_error_line(text); }
-void SdlPlatform::wait_terminal_key() { PosixConsole::wait_terminal_key(); }
+void SdlPlatform::stop_tone() {
+  tone_.stop();
+}
+bool SdlPlatform::stdin_is_console() {
+  return PosixConsole::stdin_is_console();
+}
+bool SdlPlatform::stdout_is_console() {
+  return PosixConsole::stdout_is_console();
+}
+std::optional<uint8_t> SdlPlatform::read_input_byte() {
+  return PosixConsole::read_input_byte();
+}
+void SdlPlatform::write_output(std::string_view text) {
+  PosixConsole::write_output(text);
+}
+void SdlPlatform::write_error_line(std::string_view text) {
+  PosixConsole::write_error_line(text);
+}
+void SdlPlatform::wait_terminal_key() {
+  PosixConsole::wait_terminal_key();
+}
 
 }  // namespace vorella

@@ -24,6 +24,8 @@ void watch_for_lost_window() {
   if (current != on_x_error) previous_handler = current;
 }
 
-bool window_was_lost() { return lost; }
+bool window_was_lost() {
+  return lost;
+}
 
 }  // namespace vorella

@@ -44,7 +44,9 @@ void VirtualPlatform::deliver_press(KeyboardState& keyboard, const VirtualPress&
   }
 }
 
-void VirtualPlatform::rest(int64_t duration_us) { monotonic_now_us += duration_us; }
+void VirtualPlatform::rest(int64_t duration_us) {
+  monotonic_now_us += duration_us;
+}
 
 int32_t VirtualPlatform::time_of_day_hundredths() {
   ++clock_readings;
