@@ -38,6 +38,7 @@ class SmallScreenScenario(TitleChecks, harness.Scenario):
         title = self.check_title()
         self.assertEqual((title.scale, title.offset), (2, (0, 32)))
         self.wait_for_picture(lambda p: p.at(4, 4) == rgb(BACKGROUND), 10, "the saved background")
+        self.wait_for_picture(lambda p: len(p.colours()) > 1, 5, "the first star")
         self.key("Escape")
         self.assertEqual(self.finish()[0], 0)
 
