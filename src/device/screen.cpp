@@ -40,6 +40,23 @@ ColourIndex as_index(int16_t colour) {
 
 }  // namespace
 
+void Screen::mark_changed(int left, int top, int right, int bottom) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, screen_width - 1);
+  bottom = std::min(bottom, screen_height - 1);
+  if (right < left || bottom < top) return;
+  if (changed_area.empty()) {
+    changed_area = {static_cast<int16_t>(left), static_cast<int16_t>(top),
+                    static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
+    return;
+  }
+  changed_area.left = static_cast<int16_t>(std::min<int>(changed_area.left, left));
+  changed_area.top = static_cast<int16_t>(std::min<int>(changed_area.top, top));
+  changed_area.right = static_cast<int16_t>(std::max<int>(changed_area.right, right));
+  changed_area.bottom = static_cast<int16_t>(std::max<int>(changed_area.bottom, bottom));
+}
+
 void reset_screen(Screen& screen) {
   screen.pixels.fill(0);
   screen.palette = default_palette;
@@ -47,7 +64,7 @@ void reset_screen(Screen& screen) {
   screen.cursor_row = 1;
   screen.cursor_col = 1;
   screen.is_open = true;
-  screen.changed = true;
+  screen.mark_all_changed();
 }
 
 void set_palette_slot(Screen& screen, int16_t slot, PaletteValue value,
@@ -59,14 +76,14 @@ void set_palette_slot(Screen& screen, int16_t slot, PaletteValue value,
   PaletteEntry entry{static_cast<uint8_t>(value & 0x3F), static_cast<uint8_t>((value >> 8) & 0x3F),
                      static_cast<uint8_t>((value >> 16) & 0x3F)};
   screen.palette[static_cast<size_t>(slot)] = entry;
-  screen.changed = true;
+  screen.changed_slots = static_cast<uint16_t>(screen.changed_slots | (1u << slot));
 }
 
 void clear_screen(Screen& screen) {
   screen.pixels.fill(0);
   screen.cursor_row = 1;
   screen.cursor_col = 1;
-  screen.changed = true;
+  screen.mark_changed(0, 0, screen_width - 1, screen_height - 1);
 }
 
 int16_t read_pixel(const Screen& screen, int16_t x, int16_t y) {
@@ -107,7 +124,7 @@ void draw_styled_line(Screen& screen, int16_t x1, int16_t y1, int16_t x2, int16_
       }
     }
   }
-  screen.changed = true;
+  screen.mark_changed(x1, std::min(y1, y2), x2, std::max(y1, y2));
 }
 
 namespace {
@@ -176,7 +193,7 @@ void draw_arc(Screen& screen, int16_t cx, int16_t cy, float radius, float start,
     walk_arc<false>(screen, cx, cy, r, q, s, e, index);
   else
     walk_arc<true>(screen, cx, cy, r, q, s, e, index);
-  screen.changed = true;
+  screen.mark_changed(cx - r, cy - r, cx + r, cy + r);
 }
 
 size_t block_image_bytes(int width, int height) {
@@ -254,7 +271,7 @@ void put_block(Screen& screen, int16_t x, int16_t y, std::span<const uint16_t> b
           static_cast<ColourIndex>(action == PutAction::exclusive_or ? (pixel ^ stored) : stored);
     }
   }
-  screen.changed = true;
+  screen.mark_changed(x, y, x + width - 1, y + height - 1);
 }
 
 }  // namespace vorella

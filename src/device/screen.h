@@ -25,8 +25,18 @@ using Palette = std::array<PaletteEntry, 16>;
 
 extern const Palette default_palette;
 
+// A rectangle of the picture, both corners included; empty when right < left.
+struct PixelArea {
+  int16_t left = 0;
+  int16_t top = 0;
+  int16_t right = -1;
+  int16_t bottom = -1;
+  bool empty() const { return right < left || bottom < top; }
+};
+
 // The 640 x 480 picture of colour indices, its palette and the text state that the text
-// output shares. Plain memory: presenting it is the platform's business.
+// output shares. Plain memory: presenting it is the platform's business, and the screen keeps
+// what changed since it was last shown so that only that is shown again.
 struct Screen {
   std::array<ColourIndex, screen_width * screen_height> pixels{};
   Palette palette = default_palette;
@@ -34,10 +44,22 @@ struct Screen {
   int16_t cursor_row = 1;
   int16_t cursor_col = 1;
   bool is_open = false;
-  bool changed = true;  // picture or palette changed since it was last shown
+  PixelArea changed_area{0, 0, screen_width - 1, screen_height - 1};
+  uint16_t changed_slots = 0xFFFF;  // a bit for each palette slot given a new colour
 
   ColourIndex& at(int x, int y) { return pixels[static_cast<size_t>(y * screen_width + x)]; }
   ColourIndex at(int x, int y) const { return pixels[static_cast<size_t>(y * screen_width + x)]; }
+
+  bool has_changes() const { return !changed_area.empty() || changed_slots != 0; }
+  void mark_changed(int left, int top, int right, int bottom);
+  void mark_all_changed() {
+    mark_changed(0, 0, screen_width - 1, screen_height - 1);
+    changed_slots = 0xFFFF;
+  }
+  void mark_shown() {
+    changed_area = PixelArea{};
+    changed_slots = 0;
+  }
 };
 
 // Puts the screen into the state that opening the graphics screen gives.

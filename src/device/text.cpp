@@ -18,7 +18,7 @@ void scroll_up(Screen& screen) {
   std::memmove(screen.pixels.data(), screen.pixels.data() + row_pixels,
                row_pixels * (scrolling_rows - 1));
   std::memset(screen.pixels.data() + row_pixels * (scrolling_rows - 1), 0, row_pixels);
-  screen.changed = true;
+  screen.mark_changed(0, 0, screen_width - 1, cell_height * scrolling_rows - 1);
 }
 
 void line_end(Screen& screen) {
@@ -41,7 +41,7 @@ void draw_glyph(Screen& screen, uint8_t code) {
     for (int bit = 0; bit < cell_width; ++bit)
       line[bit] = ((glyph[static_cast<size_t>(row)] << bit) & 0x80) != 0 ? colour : 0;
   }
-  screen.changed = true;
+  screen.mark_changed(left, top, left + cell_width - 1, top + cell_height - 1);
 }
 
 void print_printable(Screen& screen, uint8_t code) {
@@ -74,7 +74,7 @@ void print_character(Device& device, uint8_t code) {
                   static_cast<size_t>(screen_width) * cell_height * scrolling_rows);
       screen.cursor_row = 1;
       screen.cursor_col = 1;
-      screen.changed = true;
+      screen.mark_changed(0, 0, screen_width - 1, cell_height * scrolling_rows - 1);
       return;
     case 28:
       if (screen.cursor_col < text_columns) {

@@ -29,17 +29,13 @@ bool is_invisible_driver(const char* driver) {
   return asked == nullptr || std::strstr(asked, driver) == nullptr;
 }
 
-uint32_t widened(const PaletteEntry& entry) {
-  auto level = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
-  return 0xFF000000u | (level(entry.red) << 16) | (level(entry.green) << 8) | level(entry.blue);
-}
-
 }  // namespace
 
 SdlPlatform::SdlPlatform() {
   install_end_signals();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The window surface goes straight to the X server (shared memory), not through GL.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
 }
 
@@ -76,50 +72,25 @@ std::optional<std::string> SdlPlatform::open_display() {
     close_display();
     return reason;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) {
-    auto reason = sdl_reason("cannot draw into the window");
-    close_display();
-    return reason;
-  }
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               screen_width, screen_height);
-  if (texture_ == nullptr) {
-    auto reason = sdl_reason("cannot make the picture texture");
-    close_display();
-    return reason;
-  }
+  if (is_x11_) x11_display_ = x11_display_of(window_);
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
       mode.refresh_rate > 0)
     frame_interval_us_ = 1'000'000 / mode.refresh_rate;
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
-  update_picture_rect();
   needs_redraw_ = true;
   return std::nullopt;
 }
 
 void SdlPlatform::close_display() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (is_x11_) watch_for_lost_window();  // the window may already be gone
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
+  settle_x_errors(x11_display_);
+  x11_display_ = nullptr;
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   video_started_ = false;
-}
-
-void SdlPlatform::update_picture_rect() {
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  // The largest whole scale that fits, centred on black.
-  int scale = std::min(width / screen_width, height / screen_height);
-  if (scale < 1) scale = 1;
-  picture_rect_ = {(width - screen_width * scale) / 2, (height - screen_height * scale) / 2,
-                   screen_width * scale, screen_height * scale};
 }
 
 void SdlPlatform::pump_events(KeyboardState& keyboard) {
@@ -130,7 +101,6 @@ void SdlPlatform::pump_events(KeyboardState& keyboard) {
         throw ProgramEnd{0};
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{0};
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) update_picture_rect();
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             event.window.event == SDL_WINDOWEVENT_SHOWN ||
@@ -173,27 +143,6 @@ void SdlPlatform::pump_events(KeyboardState& keyboard) {
   }
 }
 
-void SdlPlatform::present(Screen& screen) {
-  for (size_t slot = 0; slot < colours_.size(); ++slot)
-    colours_[slot] = widened(screen.palette[slot]);
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-    const ColourIndex* source = screen.pixels.data();
-    for (int y = 0; y < screen_height; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-      for (int x = 0; x < screen_width; ++x) row[x] = colours_[*source++];
-    }
-    SDL_UnlockTexture(texture_);
-  }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &picture_rect_);
-  SDL_RenderPresent(renderer_);
-  screen.changed = false;
-  needs_redraw_ = false;
-}
-
 void SdlPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason) {
   if (const int signal_number = pending_end_signal(); signal_number != 0)
     throw ProgramEnd{128 + signal_number};
@@ -203,11 +152,11 @@ void SdlPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason
     watch_for_lost_window();                     // SDL may have put its own handler back
   }
   pump_events(keyboard);
-  if (!screen.changed && !needs_redraw_) return;
+  if (!screen.has_changes() && !needs_redraw_) return;
   const int64_t now_us = monotonic_clock_us();
   if (now_us - last_present_us_ < frame_interval_us_) return;  // at most once per refresh
   last_present_us_ = now_us;
-  present(screen);
+  if (presenter_.present(window_, screen, needs_redraw_)) needs_redraw_ = false;
 }
 
 void SdlPlatform::rest(int64_t duration_us) {

@@ -7,6 +7,7 @@
 
 #include "device/platform.h"
 #include "device/sdl/sdl_tone.h"
+#include "device/sdl/surface_presenter.h"
 
 namespace vorella {
 
@@ -36,20 +37,16 @@ class SdlPlatform : public Platform {
 
  private:
   void pump_events(KeyboardState& keyboard);
-  void present(Screen& screen);
-  void update_picture_rect();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  SDL_Rect picture_rect_{};
   bool video_started_ = false;
   bool is_x11_ = false;
+  void* x11_display_ = nullptr;
   bool needs_redraw_ = false;  // the window was exposed or resized
   bool drop_next_text_ = false;
   int64_t frame_interval_us_ = 16'667;
   int64_t last_present_us_ = 0;
-  std::array<uint32_t, 16> colours_{};
+  SurfacePresenter presenter_;
   SdlTone tone_;
 };
 

@@ -1,5 +1,7 @@
 #include "device/sdl/x11_window_watch.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 namespace vorella {
@@ -26,6 +28,25 @@ void watch_for_lost_window() {
 
 bool window_was_lost() {
   return lost;
+}
+
+}  // namespace vorella
+
+namespace vorella {
+
+void* x11_display_of(void* sdl_window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdl_window), &info) ||
+      info.subsystem != SDL_SYSWM_X11)
+    return nullptr;
+  return info.info.x11.display;
+}
+
+void settle_x_errors(void* display) {
+  if (display == nullptr) return;
+  watch_for_lost_window();
+  XSync(static_cast<Display*>(display), False);
 }
 
 }  // namespace vorella

@@ -8,4 +8,10 @@ namespace vorella {
 void watch_for_lost_window();
 bool window_was_lost();
 
+// The X display of an SDL window, or null on another video driver.
+void* x11_display_of(void* sdl_window);
+// Waits for the X server's answers to everything sent so far, so that errors about a lost
+// window reach this watch before SDL hands error handling back to Xlib's default.
+void settle_x_errors(void* display);
+
 }  // namespace vorella

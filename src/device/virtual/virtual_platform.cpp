@@ -13,7 +13,7 @@ std::optional<std::string> VirtualPlatform::open_display() {
 
 void VirtualPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason reason) {
   if (on_service) on_service(screen, reason);
-  screen.changed = false;
+  screen.mark_shown();
   if (reason == ServiceReason::key_wait) {
     // A wait ends at once: on the next scripted press, or on a modifier.
     deliver_press(keyboard, presses.empty() ? VirtualPress{} : take_press());
