@@ -12,7 +12,10 @@ bool lost = false;
 XErrorHandler previous_handler = nullptr;
 
 int on_x_error(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+  // Requests on a destroyed window, or on the drawing resources that went with it.
+  const bool about_the_window = error->error_code == BadWindow ||
+                                error->error_code == BadDrawable || error->error_code == BadGC;
+  if (about_the_window || lost) {
     lost = true;
     return 0;
   }
