@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "device/device.h"
@@ -29,8 +30,10 @@ double elapsed_seconds(float start, float reading) {
   return elapsed;
 }
 
-void rest_between_readings(Device& device) {
-  device.platform.rest(5'000);
+void rest_between_readings(Device& device, double remaining_seconds) {
+  // Sleeps through most of what is left of the wait, waking for window events on the way.
+  const auto remaining_us = static_cast<int64_t>(remaining_seconds * 1e6);
+  device.platform.rest(std::clamp<int64_t>(remaining_us, 1'000, 20'000));
 }
 
 }  // namespace vorella

@@ -54,8 +54,8 @@ float clock_seconds(Device& device);
 float seconds_from_hundredths(int32_t hundredths);
 // Elapsed seconds between two readings; a reading below the start has passed midnight.
 double elapsed_seconds(float start, float reading);
-// The sleep between two clock readings of a wait.
-void rest_between_readings(Device& device);
+// The sleep between two clock readings of a wait that has the given time left.
+void rest_between_readings(Device& device, double remaining_seconds);
 
 // Random numbers.
 inline void reseed_random(Device& device, double seed) {

@@ -8,7 +8,6 @@ void open_graphics_screen(Device& device, std::source_location where) {
   if (auto reason = device.platform.open_display())
     raise_run_error(RunError::illegal_function_call, *reason, where);
   reset_screen(device.screen);
-  service_platform(device, ServiceReason::pause);
 }
 
 }  // namespace vorella

@@ -5,6 +5,10 @@ namespace vorella {
 
 namespace {
 
+// A key wait sleeps until the platform has an event; the limit only bounds how late a signal
+// that arrives without one is seen.
+constexpr int64_t key_wait_rest_us = 50'000;
+
 std::string key_text(Key key) {
   if (key.character != 0) return std::string(1, static_cast<char>(key.character));
   return std::string{'\0', static_cast<char>(key.scan_code)};
@@ -36,7 +40,7 @@ std::string read_key(Device& device) {
   for (;;) {
     service_platform(device, ServiceReason::key_read);
     if (device.keyboard.queue.pop(key)) break;
-    device.platform.rest(10'000);
+    device.platform.rest(key_wait_rest_us);
   }
   // An extended key reads as the single character 0; its scan code is dropped.
   return std::string(1, static_cast<char>(key.character));
@@ -47,7 +51,7 @@ void wait_for_key(Device& device) {
   for (;;) {
     service_platform(device, ServiceReason::key_wait);
     if (device.keyboard.press_count != presses_before) return;
-    device.platform.rest(10'000);
+    device.platform.rest(key_wait_rest_us);
   }
 }
 

@@ -25,8 +25,9 @@ void twinkle_slot(Device& device, ShowState& state, int16_t slot) {
 void wait_seconds(Device& device, float duration) {
   const float start = clock_seconds(device);
   for (;;) {
-    if (elapsed_seconds(start, clock_seconds(device)) >= static_cast<double>(duration)) return;
-    rest_between_readings(device);
+    const double elapsed = elapsed_seconds(start, clock_seconds(device));
+    if (elapsed >= static_cast<double>(duration)) return;
+    rest_between_readings(device, static_cast<double>(duration) - elapsed);
   }
 }
 

@@ -23,6 +23,8 @@ class AdjusterScenario(harness.Scenario):
         self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
         self.key("k")  # typed during the title: the panel opens at the first key poll
         panel = self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), 10, "the panel")
+        audio_file = os.path.join(self.dir, "audio.raw")
+        first_beep = wait_until(lambda: audio.tones(audio_file), 5, what="the first beep")
         self.assertIn(PANEL, panel.cell_colours(30, 3))  # "5" of red in column 3
         self.assertIn(PANEL, panel.cell_colours(29, 14))  # help line 1
         star_rows = [y for y in range(448) if any(c != rgb((5, 12, 40)) for c in panel.rows[y])]
@@ -48,8 +50,11 @@ class AdjusterScenario(harness.Scenario):
         self.assertEqual(status, 0)
         self.assertEqual(out, b"")
         self.assertEqual(self.read("VORELLA.INI"), settings_line(8, 13, 39))
-        beeps = audio.tones(os.path.join(self.dir, "audio.raw"))
-        self.assertEqual(len(beeps), 2, beeps)
+        # The sound device is closed between tones far apart, and the disk driver starts its
+        # file again when it is reopened.
+        final = audio.tones(audio_file)
+        beeps = first_beep + (final[1:] if len(final) == 2 else final)
+        self.assertEqual(len(beeps), 2, (first_beep, final))
         for frequency, length_ms in beeps:
             self.assertAlmostEqual(frequency, 700.2, delta=7.0)
             self.assertAlmostEqual(length_ms, 22.3, delta=1.0)

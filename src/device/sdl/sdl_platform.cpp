@@ -1,5 +1,6 @@
 #include "device/sdl/sdl_platform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -60,13 +61,13 @@ std::optional<std::string> SdlPlatform::open_display() {
   }
   is_x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
   if (is_x11_) watch_for_lost_window();
-  // Made at the size of the desktop too, so that it covers the screen even where no window
-  // manager acts on the full-screen request.
+  // A borderless window the size of the desktop covers the screen by itself where no window
+  // manager runs to act on a full-screen request.
   SDL_Rect desktop{0, 0, screen_width, screen_height};
   SDL_GetDisplayBounds(0, &desktop);
-  window_ =
-      SDL_CreateWindow("Vorella", desktop.x, desktop.y, desktop.w, desktop.h,
-                       SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+  Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+  if (!is_x11_ || x11_window_manager_running()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("Vorella", desktop.x, desktop.y, desktop.w, desktop.h, flags);
   if (window_ == nullptr) {
     auto reason = sdl_reason("cannot open the window");
     close_display();
@@ -146,6 +147,7 @@ void SdlPlatform::pump_events(KeyboardState& keyboard) {
 void SdlPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason) {
   if (const int signal_number = pending_end_signal(); signal_number != 0)
     throw ProgramEnd{128 + signal_number};
+  tone_.idle(monotonic_clock_us());
   if (window_ == nullptr) return;
   if (is_x11_) {
     if (window_was_lost()) throw ProgramEnd{0};  // closed from outside: the normal end
@@ -160,7 +162,14 @@ void SdlPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason
 }
 
 void SdlPlatform::rest(int64_t duration_us) {
-  sleep_us(duration_us);
+  const int timeout_ms = static_cast<int>(std::max<int64_t>(duration_us / 1000, 1));
+  // Sleeps until the time is up or the window has something to say (a key, an expose).
+  if (x11_display_ != nullptr)
+    x11_wait_for_event(x11_display_, timeout_ms);
+  else if (window_ != nullptr)
+    SDL_WaitEventTimeout(nullptr, timeout_ms);
+  else
+    sleep_us(duration_us);
 }
 int32_t SdlPlatform::time_of_day_hundredths() {
   return local_time_hundredths();
@@ -169,7 +178,7 @@ int64_t SdlPlatform::monotonic_us() {
   return monotonic_clock_us();
 }
 void SdlPlatform::start_tone(double frequency_hz, int64_t duration_us) {
-  tone_.start(frequency_hz, duration_us);
+  tone_.start(frequency_hz, duration_us, monotonic_clock_us());
 }
 void SdlPlatform::stop_tone() {
   tone_.stop();

@@ -9,15 +9,33 @@ namespace {
 constexpr int16_t amplitude = 6000;
 }
 
+// Long enough that the beeps of a panel opened again and again keep one device.
+constexpr int64_t keep_open_us = 2'000'000;
+
 SdlTone::~SdlTone() {
+  close();
+  if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlTone::close() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (tried_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  device_ = 0;
+}
+
+void SdlTone::idle(int64_t now_us) {
+  if (device_ != 0 && now_us > close_after_us_) close();
 }
 
 bool SdlTone::open() {
-  if (tried_) return device_ != 0;
-  tried_ = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (device_ != 0) return true;
+  if (audio_failed_) return false;
+  if (!audio_started_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      audio_failed_ = true;  // no sound: the program goes on silently
+      return false;
+    }
+    audio_started_ = true;
+  }
   SDL_AudioSpec wanted{};
   wanted.freq = 48000;
   wanted.format = AUDIO_S16SYS;
@@ -27,13 +45,17 @@ bool SdlTone::open() {
   wanted.userdata = this;
   SDL_AudioSpec got{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device_ == 0) return false;
+  if (device_ == 0) {
+    audio_failed_ = true;
+    return false;
+  }
   sample_rate_ = got.freq;
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
-void SdlTone::start(double frequency_hz, int64_t duration_us) {
+void SdlTone::start(double frequency_hz, int64_t duration_us, int64_t now_us) {
+  close_after_us_ = now_us + duration_us + keep_open_us;
   if (!open()) return;
   SDL_LockAudioDevice(device_);
   phase_ = 0.0;

@@ -53,3 +53,43 @@ void settle_x_errors(void* display) {
 }
 
 }  // namespace vorella
+
+#include <X11/Xatom.h>
+
+namespace vorella {
+
+bool x11_window_manager_running() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  bool running = false;
+  if (check != None) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success) {
+      running = type == XA_WINDOW && count == 1;
+      if (data != nullptr) XFree(data);
+    }
+  }
+  XCloseDisplay(display);
+  return running;
+}
+
+}  // namespace vorella
+
+#include <poll.h>
+
+namespace vorella {
+
+void x11_wait_for_event(void* display_pointer, int timeout_ms) {
+  auto* display = static_cast<Display*>(display_pointer);
+  if (XPending(display) > 0) return;  // already read from the connection
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  ::poll(&connection, 1, timeout_ms);  // a signal ends it early, as it should
+}
+
+}  // namespace vorella
