@@ -2,7 +2,7 @@
 BUILD := build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test bench clean
 
 all: build
 
@@ -24,6 +24,10 @@ run: build
 
 test: build
 	ctest --preset default -j $(JOBS)
+
+# Every performance figure with its target (about three minutes: the live show runs 60 s).
+bench: build
+	bench/run-all $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -57,6 +57,17 @@ void BM_FindFreeSpotHalfFull(benchmark::State& run) {
 }
 BENCHMARK(BM_FindFreeSpotHalfFull);
 
+// The search on a picture that fills as the show goes on: 40 stars drawn, then searches.
+void BM_FindFreeSpotFilling(benchmark::State& run) {
+  Bench bench;
+  for (int star = 0; star < 40; ++star) run_star(*bench.device, bench.state);
+  for (auto _ : run) {
+    find_free_spot(*bench.device, bench.state);
+    benchmark::DoNotOptimize(bench.state.centre_x);
+  }
+}
+BENCHMARK(BM_FindFreeSpotFilling);
+
 // The sweep of one dissolve; its 2-second wait costs nothing on the virtual clock.
 void BM_Dissolve(benchmark::State& run) {
   Bench bench;

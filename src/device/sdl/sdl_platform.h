@@ -35,6 +35,10 @@ class SdlPlatform : public Platform {
   void write_error_line(std::string_view text) override;
   void wait_terminal_key() override;
 
+  // Shows what changed in the picture at once, without the once-per-refresh limit: for
+  // measuring the cost of one showing.
+  void present_now(Screen& screen) { presenter_.present(window_, screen, false); }
+
  private:
   void pump_events(KeyboardState& keyboard);
 
