@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "device/run_error.h"
 
@@ -72,7 +73,10 @@ void set_palette_slot(Screen& screen, int16_t slot, PaletteValue value,
   if (value == -1) return;
   constexpr PaletteValue valid_bits = 0x003F3F3F;
   if (slot < 0 || slot > 15 || (value & ~valid_bits) != 0)
-    raise_run_error(RunError::illegal_function_call, {}, where);
+    raise_run_error(RunError::illegal_function_call,
+                    "palette slot " + std::to_string(slot) + " cannot take the value " +
+                        std::to_string(value) + ": each of red, green and blue must be 0 to 63",
+                    where);
   PaletteEntry entry{static_cast<uint8_t>(value & 0x3F), static_cast<uint8_t>((value >> 8) & 0x3F),
                      static_cast<uint8_t>((value >> 16) & 0x3F)};
   screen.palette[static_cast<size_t>(slot)] = entry;

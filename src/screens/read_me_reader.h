@@ -46,7 +46,9 @@ class ReadMeReader {
     return byte;
   }
   static void append(std::string& line, char c) {
-    if (line.size() == longest_read_me_line) raise_run_error(RunError::illegal_function_call);
+    if (line.size() == longest_read_me_line)
+      raise_run_error(RunError::illegal_function_call,
+                      "READVRL.TXT: a line is longer than 32767 characters");
     line.push_back(c);
   }
 

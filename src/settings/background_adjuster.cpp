@@ -21,7 +21,8 @@ constexpr float beep_ticks = 0.4f;
 
 // Levels are 16-bit integers: a step past either end of that range overflows.
 int16_t checked_level(int32_t level) {
-  if (level < -32768 || level > 32767) raise_run_error(RunError::overflow);
+  if (level < -32768 || level > 32767)
+    raise_run_error(RunError::overflow, "a background level would leave -32768 to 32767");
   return static_cast<int16_t>(level);
 }
 
@@ -53,7 +54,7 @@ int16_t lowered_level(int16_t level) {
 
 void adjust_background(Device& device, ShowState& state) {
   std::unique_ptr<uint16_t[]> strip(new (std::nothrow) uint16_t[strip_buffer_words]);
-  if (!strip) raise_run_error(RunError::out_of_memory);
+  if (!strip) raise_run_error(RunError::out_of_memory, "no memory for the panel's screen strip");
   const BlockImage buffer(strip.get(), strip_buffer_words);
   save_block(device.screen, 0, strip_top, 639, 479, buffer);
   put_block(device.screen, 0, strip_top, buffer, PutAction::exclusive_or);

@@ -159,6 +159,11 @@ void SettingsNumberScanner::feed(char c) {
   }
 }
 
+std::string SettingsNumberScanner::mark_detail() const {
+  return std::string(settings_file_name) + ": the type mark '" + type_mark_ +
+         "' does not suit the number before it";
+}
+
 int16_t SettingsNumberScanner::finish() {
   if (!has_number_) return 0;
   double value;
@@ -176,12 +181,14 @@ int16_t SettingsNumberScanner::finish() {
   }
   const bool fractional_form = has_point_or_exponent_;
   if (type_mark_ == '%' && (fractional_form || value < -32768.0 || value > 32767.0))
-    raise_run_error(RunError::type_mismatch);
+    raise_run_error(RunError::type_mismatch, mark_detail());
   if (type_mark_ == '&' && (fractional_form || value < -2147483648.0 || value > 2147483647.0))
-    raise_run_error(RunError::type_mismatch);
+    raise_run_error(RunError::type_mismatch, mark_detail());
   // '!', '#' and '@' mark a real and change nothing.
   const double rounded = std::nearbyint(value);
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) raise_run_error(RunError::overflow);
+  if (!(rounded >= -32768.0 && rounded <= 32767.0))
+    raise_run_error(RunError::overflow,
+                    std::string(settings_file_name) + ": a level lies outside -32768 to 32767");
   return static_cast<int16_t>(rounded);
 }
 

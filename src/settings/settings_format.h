@@ -40,6 +40,7 @@ class SettingsNumberScanner {
   };
 
   void end_number(char next);
+  std::string mark_detail() const;
   void add_digit(char c, bool in_fraction);
 
   Stage stage_ = Stage::start;
@@ -88,7 +89,9 @@ class SettingsReader {
 
   int16_t read_value() {
     skip_spaces();
-    if (peek() == end_of_file) raise_run_error(RunError::input_past_end);
+    if (peek() == end_of_file)
+      raise_run_error(RunError::input_past_end,
+                      std::string(settings_file_name) + ": the file ends before its three levels");
     SettingsNumberScanner number;
     for (;;) {
       const int byte = peek();

@@ -5,8 +5,8 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
-from png_reader import read_indexed_png, widened  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "icon"))
+from png_indexed import read_indexed_png, widened  # noqa: E402
 
 RENDER = os.environ["VORELLA_RENDER"]
 DEFAULT_PALETTE = [(0, 0, 0), (0, 0, 42), (0, 42, 0), (0, 42, 42), (42, 0, 0), (42, 0, 42),

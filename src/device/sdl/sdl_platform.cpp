@@ -30,6 +30,17 @@ bool is_invisible_driver(const char* driver) {
   return asked == nullptr || std::strstr(asked, driver) == nullptr;
 }
 
+// The window that XSCREENSAVER_WINDOW names (decimal or 0x hexadecimal), when it names one.
+std::optional<uintptr_t> screensaver_window() {
+  const char* value = std::getenv("XSCREENSAVER_WINDOW");
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  char* end = nullptr;
+  const unsigned long long id = std::strtoull(value, &end, 0);
+  while (end != nullptr && *end == ' ') ++end;
+  if (end == nullptr || *end != '\0' || id == 0) return std::nullopt;
+  return static_cast<uintptr_t>(id);
+}
+
 }  // namespace
 
 SdlPlatform::SdlPlatform() {
@@ -61,13 +72,18 @@ std::optional<std::string> SdlPlatform::open_display() {
   }
   is_x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
   if (is_x11_) watch_for_lost_window();
-  // A borderless window the size of the desktop covers the screen by itself where no window
-  // manager runs to act on a full-screen request.
-  SDL_Rect desktop{0, 0, screen_width, screen_height};
-  SDL_GetDisplayBounds(0, &desktop);
-  Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
-  if (!is_x11_ || x11_window_manager_running()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Vorella", desktop.x, desktop.y, desktop.w, desktop.h, flags);
+  if (const auto foreign = screensaver_window()) {
+    // The screensaver daemon's window: drawn into, left to its owner at the end.
+    window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(*foreign));
+  } else {
+    // A borderless window the size of the desktop covers the screen by itself where no
+    // window manager runs to act on a full-screen request.
+    SDL_Rect desktop{0, 0, screen_width, screen_height};
+    SDL_GetDisplayBounds(0, &desktop);
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+    if (!is_x11_ || x11_window_manager_running()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Vorella", desktop.x, desktop.y, desktop.w, desktop.h, flags);
+  }
   if (window_ == nullptr) {
     auto reason = sdl_reason("cannot open the window");
     close_display();
