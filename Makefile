@@ -2,7 +2,7 @@
 BUILD := build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench install package clean
+.PHONY: all deps configure build run test bench fuzz install package clean
 
 all: build
 
@@ -22,12 +22,21 @@ run: build
 	[ -e $(BUILD)/run/READVRL.TXT ] || cp data/READVRL.TXT $(BUILD)/run/
 	cd $(BUILD)/run && ../vorella
 
+# Every test, and the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test: build
+	cmake --preset sanitize >/dev/null
+	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset default -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
 
 # Every performance figure with its target (about three minutes: the live show runs 60 s).
 bench: build
 	bench/run-all $(BUILD)
+
+# make fuzz FUZZ_SECONDS=60: each fuzz target for that long.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	scripts/run-fuzzers $(FUZZ_SECONDS)
 
 # make install PREFIX=/some/where (default /usr/local)
 PREFIX ?= /usr/local

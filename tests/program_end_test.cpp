@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "screens/title_screen.h"
 #include "show/star_cycle.h"
@@ -15,6 +15,20 @@ using testing::row_text;
 using testing::TempFolder;
 using testing::VirtualDevice;
 using testing::write_file;
+
+// "\n<message> in module VORELLA5 at address XXXX:XXXX\n", digits upper-case hexadecimal.
+bool is_report(const std::string& output, const std::string& message) {
+  const std::string start = "\n" + message + " in module VORELLA5 at address ";
+  if (output.size() != start.size() + 10 || output.compare(0, start.size(), start) != 0)
+    return false;
+  for (size_t i = 0; i < 9; ++i) {
+    const char c = output[start.size() + i];
+    if (i == 4 ? c != ':'
+               : !(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F')))
+      return false;
+  }
+  return output.back() == '\n';
+}
 
 TEST(ProgramEnd, NormalEndWritesNothing) {
   VirtualDevice device;
@@ -34,10 +48,7 @@ TEST(ProgramEnd, ErrorStopRedirectedHasNoPrompt) {
   VirtualDevice device(false);
   const int status = run_program(*device, [] { raise_run_error(RunError::overflow); });
   EXPECT_EQ(status, 255);
-  EXPECT_TRUE(std::regex_match(
-      device.platform.output,
-      std::regex("\nOverflow in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n")))
-      << device.platform.output;
+  EXPECT_TRUE(is_report(device.platform.output, "Overflow")) << device.platform.output;
   // The same place in the code gives the same address.
   VirtualDevice again(false);
   run_program(*again, [] { raise_run_error(RunError::overflow); });

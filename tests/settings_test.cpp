@@ -8,6 +8,7 @@
 
 #include <csignal>
 
+#include "device/memory_source.h"
 #include "settings/settings_file.h"
 #include "settings/settings_format.h"
 #include "test_support.h"
@@ -19,13 +20,6 @@ using testing::error_of;
 using testing::read_file;
 using testing::TempFolder;
 using testing::write_file;
-
-struct MemorySource {
-  std::string bytes;
-  size_t next = 0;
-  int peek() const { return next < bytes.size() ? static_cast<uint8_t>(bytes[next]) : -1; }
-  int get() { return next < bytes.size() ? static_cast<uint8_t>(bytes[next++]) : -1; }
-};
 
 // Levels, or the error that reading them raises.
 struct ReadResult {
@@ -115,7 +109,8 @@ TEST(SettingsReader, Cases) {
 
 TEST(SettingsReader, ThirdValueLineFeedsGiveRedThenEndOfFile) {
   // 1, 2, 3 on lines ended by line feeds read as red 123, then the file has ended.
-  MemorySource source{"1\n2\n3\n"};
+  const std::string bytes = "1\n2\n3\n";
+  MemorySource source{bytes};
   SettingsReader<MemorySource> reader(source);
   EXPECT_EQ(error_of([&] { reader.read_levels(); }), RunError::input_past_end);
   EXPECT_EQ(source.next, source.bytes.size());

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 
+#include "device/code_place.h"
 #include "device/keyboard_state.h"
 #include "device/platform.h"
 #include "device/random.h"
@@ -38,8 +38,7 @@ struct Device {
 };
 
 // Graphics screen: opening it, and handing control to the platform.
-void open_graphics_screen(Device& device,
-                          std::source_location where = std::source_location::current());
+void open_graphics_screen(Device& device, CodePlace where = {});
 inline void service_platform(Device& device, ServiceReason reason) {
   device.platform.service(device.screen, device.keyboard, reason);
 }
@@ -66,8 +65,7 @@ inline float random_fraction(Device& device) {
 }
 
 // Tone.
-void sound_tone(Device& device, int16_t frequency_hz, float duration_ticks,
-                std::source_location where = std::source_location::current());
+void sound_tone(Device& device, int16_t frequency_hz, float duration_ticks, CodePlace where = {});
 void system_beep(Device& device);
 void silence_tone(Device& device);
 int64_t tone_duration_us(float duration_ticks);

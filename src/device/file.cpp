@@ -17,7 +17,7 @@ std::string describe(const std::string& name, int error_number) {
 }
 
 [[noreturn]] void fail(RunError code, const std::string& name, int error_number,
-                       std::source_location where) {
+                       CodePlace where) {
   raise_run_error(code, describe(name, error_number), where);
 }
 
@@ -82,7 +82,7 @@ RunError run_error_for_io(int error_number) {
   }
 }
 
-InputFile::InputFile(const char* name, FileRoles roles, std::source_location where)
+InputFile::InputFile(const char* name, FileRoles roles, CodePlace where)
     : name_(name), where_(where) {
   do {
     descriptor_ = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -114,7 +114,7 @@ bool InputFile::refill() {
 namespace {
 
 // Writes into the file itself: for a link, or a folder where no temporary file can be made.
-void replace_in_place(const std::string& name, std::string_view bytes, std::source_location where) {
+void replace_in_place(const std::string& name, std::string_view bytes, CodePlace where) {
   struct stat target {};
   if (::stat(name.c_str(), &target) == 0 && (target.st_mode & 0222) == 0)
     fail(RunError::path_file_access, name, EACCES, where);
@@ -143,7 +143,7 @@ void replace_in_place(const std::string& name, std::string_view bytes, std::sour
 
 }  // namespace
 
-void replace_file(const char* name_in, std::string_view bytes, std::source_location where) {
+void replace_file(const char* name_in, std::string_view bytes, CodePlace where) {
   const std::string name = name_in;
   const FileRoles roles{RunError::path_file_access};
 

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
+#include "device/code_place.h"
 #include "device/run_error.h"
 
 namespace vorella {
@@ -20,8 +20,7 @@ struct FileRoles {
 // through a buffer so that a huge file never sits in memory. Closed when it goes out of scope.
 class InputFile {
  public:
-  InputFile(const char* name, FileRoles roles,
-            std::source_location where = std::source_location::current());
+  InputFile(const char* name, FileRoles roles, CodePlace where = {});
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -41,7 +40,7 @@ class InputFile {
   bool refill();
 
   std::string name_;
-  std::source_location where_;
+  CodePlace where_;
   int descriptor_ = -1;
   std::array<uint8_t, 65536> buffer_{};
   size_t next_ = 0;
@@ -50,8 +49,7 @@ class InputFile {
 
 // Replaces the whole content of a file in the current folder with the given bytes, so that
 // the file holds either its old content or the new one whole, never a mix.
-void replace_file(const char* name, std::string_view bytes,
-                  std::source_location where = std::source_location::current());
+void replace_file(const char* name, std::string_view bytes, CodePlace where = {});
 
 // The one place where the system's errors become program errors.
 RunError run_error_for_open(int error_number, FileRoles roles);

@@ -3,7 +3,7 @@
 
 namespace vorella {
 
-void open_graphics_screen(Device& device, std::source_location where) {
+void open_graphics_screen(Device& device, CodePlace where) {
   if (device.screen.is_open) return;
   if (auto reason = device.platform.open_display())
     raise_run_error(RunError::illegal_function_call, *reason, where);

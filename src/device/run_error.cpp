@@ -30,10 +30,10 @@ std::string_view run_error_message(RunError code) {
   return "Unprintable error";
 }
 
-ErrorAddress address_of(const std::source_location& where) {
+ErrorAddress address_of(const CodePlace& where) {
   // The segment is a hash of the file's base name, so the address does not depend on the
   // folder the program was built in; the offset is the line.
-  std::string_view file = where.file_name();
+  std::string_view file = where.file;
   if (auto slash = file.rfind('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
   uint16_t hash = 0xFFFF;
   for (unsigned char c : file) {
@@ -42,10 +42,10 @@ ErrorAddress address_of(const std::source_location& where) {
       hash = (hash & 0x8000) ? static_cast<uint16_t>((hash << 1) ^ 0x1021)
                              : static_cast<uint16_t>(hash << 1);
   }
-  return {hash, static_cast<uint16_t>(where.line())};
+  return {hash, static_cast<uint16_t>(where.line)};
 }
 
-void raise_run_error(RunError code, std::string detail, std::source_location where) {
+void raise_run_error(RunError code, std::string detail, CodePlace where) {
   throw RunErrorRaised{code, address_of(where), std::move(detail)};
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "device/code_place.h"
 
 namespace vorella {
 
@@ -30,7 +31,7 @@ struct ErrorAddress {
   uint16_t offset = 0;
 };
 
-ErrorAddress address_of(const std::source_location& where);
+ErrorAddress address_of(const CodePlace& where);
 
 // Thrown by a failing operation; the program end turns it into the error stop.
 struct RunErrorRaised {
@@ -39,8 +40,7 @@ struct RunErrorRaised {
   std::string detail;  // plain words for standard error, may be empty
 };
 
-[[noreturn]] void raise_run_error(RunError code, std::string detail = {},
-                                  std::source_location where = std::source_location::current());
+[[noreturn]] void raise_run_error(RunError code, std::string detail = {}, CodePlace where = {});
 
 // Thrown by the tone when a Ctrl+Break is pending; the program end turns it into the break stop.
 struct BreakRaised {};

@@ -69,7 +69,7 @@ void reset_screen(Screen& screen) {
 }
 
 void set_palette_slot(Screen& screen, int16_t slot, PaletteValue value,
-                      std::source_location where) {
+                      CodePlace where) {
   if (value == -1) return;
   constexpr PaletteValue valid_bits = 0x003F3F3F;
   if (slot < 0 || slot > 15 || (value & ~valid_bits) != 0)
@@ -134,7 +134,7 @@ void draw_styled_line(Screen& screen, int16_t x1, int16_t y1, int16_t x2, int16_
 namespace {
 
 // Where an angle lies on the arc-position scale that runs 0 .. 8q round the circle.
-int32_t arc_position(float angle, int32_t r, int32_t q, std::source_location where) {
+int32_t arc_position(float angle, int32_t r, int32_t q, CodePlace where) {
   if (angle > 6.2831855f) raise_run_error(RunError::illegal_function_call, {}, where);
   const double a = std::fabs(static_cast<double>(angle));
   const auto n = static_cast<int32_t>(a * static_cast<double>(1.2732395f));
@@ -183,7 +183,7 @@ void walk_arc(Screen& screen, int cx, int cy, int32_t r, int32_t q, int32_t s, i
 }  // namespace
 
 void draw_arc(Screen& screen, int16_t cx, int16_t cy, float radius, float start, float end,
-              int16_t colour, std::source_location where) {
+              int16_t colour, CodePlace where) {
   if (radius < 0.0f || colour < -1) raise_run_error(RunError::illegal_function_call, {}, where);
   const double rounded = std::nearbyint(static_cast<double>(radius));
   if (rounded > 32767.0) raise_run_error(RunError::overflow, {}, where);
@@ -220,7 +220,7 @@ void set_block_byte(BlockImage words, size_t byte, uint8_t value) {
 }  // namespace
 
 void save_block(const Screen& screen, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                BlockImage buffer, std::source_location where) {
+                BlockImage buffer, CodePlace where) {
   const int left = std::min(x1, x2);
   const int top = std::min(y1, y2);
   const int width = std::abs(x2 - x1) + 1;
@@ -251,7 +251,7 @@ void save_block(const Screen& screen, int16_t x1, int16_t y1, int16_t x2, int16_
 }
 
 void put_block(Screen& screen, int16_t x, int16_t y, std::span<const uint16_t> buffer,
-               PutAction action, std::source_location where) {
+               PutAction action, CodePlace where) {
   if (buffer.size() < 2) raise_run_error(RunError::illegal_function_call, {}, where);
   const int width = buffer[0];
   const int height = buffer[1];

@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <source_location>
 #include <span>
+
+#include "device/code_place.h"
 
 namespace vorella {
 
@@ -65,14 +66,13 @@ struct Screen {
 // Puts the screen into the state that opening the graphics screen gives.
 void reset_screen(Screen& screen);
 
-void set_palette_slot(Screen& screen, int16_t slot, PaletteValue value,
-                      std::source_location where = std::source_location::current());
+void set_palette_slot(Screen& screen, int16_t slot, PaletteValue value, CodePlace where = {});
 void clear_screen(Screen& screen);
 int16_t read_pixel(const Screen& screen, int16_t x, int16_t y);
 void draw_styled_line(Screen& screen, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                       int16_t colour, uint16_t style);
 void draw_arc(Screen& screen, int16_t cx, int16_t cy, float radius, float start, float end,
-              int16_t colour, std::source_location where = std::source_location::current());
+              int16_t colour, CodePlace where = {});
 
 // A caller-owned block buffer: header words width and height, then the pixels in planes.
 using BlockImage = std::span<uint16_t>;
@@ -81,8 +81,8 @@ enum class PutAction : int16_t { copy = 3, exclusive_or = 4 };
 
 size_t block_image_bytes(int width, int height);
 void save_block(const Screen& screen, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                BlockImage buffer, std::source_location where = std::source_location::current());
+                BlockImage buffer, CodePlace where = {});
 void put_block(Screen& screen, int16_t x, int16_t y, std::span<const uint16_t> buffer,
-               PutAction action, std::source_location where = std::source_location::current());
+               PutAction action, CodePlace where = {});
 
 }  // namespace vorella

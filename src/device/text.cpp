@@ -108,14 +108,14 @@ void print_character(Device& device, uint8_t code) {
 
 }  // namespace
 
-void set_text_position(Device& device, int16_t row, int16_t col, std::source_location where) {
+void set_text_position(Device& device, int16_t row, int16_t col, CodePlace where) {
   if (row < 1 || row > text_rows || col < 1 || col > text_columns)
     raise_run_error(RunError::illegal_function_call, {}, where);
   device.screen.cursor_row = row;
   device.screen.cursor_col = col;
 }
 
-void set_text_colour(Device& device, int16_t colour, std::source_location where) {
+void set_text_colour(Device& device, int16_t colour, CodePlace where) {
   if (colour < 0 || colour > 15) raise_run_error(RunError::illegal_function_call, {}, where);
   device.screen.text_colour = colour;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
+#include "device/code_place.h"
 #include "device/device.h"
 
 namespace vorella {
@@ -13,10 +13,8 @@ inline constexpr int text_columns = 80;
 inline constexpr int text_rows = 30;
 inline constexpr int scrolling_rows = 29;
 
-void set_text_position(Device& device, int16_t row, int16_t col,
-                       std::source_location where = std::source_location::current());
-void set_text_colour(Device& device, int16_t colour,
-                     std::source_location where = std::source_location::current());
+void set_text_position(Device& device, int16_t row, int16_t col, CodePlace where = {});
+void set_text_colour(Device& device, int16_t colour, CodePlace where = {});
 void print_text(Device& device, std::string_view text, bool line_end);
 void print_number_field(Device& device, int16_t value);
 

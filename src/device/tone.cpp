@@ -44,7 +44,7 @@ int64_t tone_duration_us(float duration_ticks) {
 }
 
 void sound_tone(Device& device, int16_t frequency_hz, float duration_ticks,
-                std::source_location where) {
+                CodePlace where) {
   if (duration_ticks < 0.0f || std::nearbyint(static_cast<double>(duration_ticks)) >= 65536.0)
     raise_run_error(RunError::illegal_function_call, {}, where);
   if (ticks_to_count(duration_ticks) == 0) {
