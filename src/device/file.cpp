@@ -1,6 +1,8 @@
 #include "device/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +18,7 @@ std::string describe(const std::string& name, int error_number) {
   return name + ": " + std::strerror(error_number);
 }
 
-[[noreturn]] void fail(RunError code, const std::string& name, int error_number,
-                       CodePlace where) {
+[[noreturn]] void fail(RunError code, const std::string& name, int error_number, CodePlace where) {
   raise_run_error(code, describe(name, error_number), where);
 }
 
@@ -141,6 +142,63 @@ void replace_in_place(const std::string& name, std::string_view bytes, CodePlace
   if (error_number != 0) fail(code, name, error_number, where);
 }
 
+struct TemporaryFile {
+  int descriptor = -1;
+  std::string path;  // empty while the file has no name
+};
+
+// A new file beside the old one, created exclusively. Unnamed where the file system allows, so
+// that a process killed while writing it leaves nothing behind.
+TemporaryFile create_temporary(const std::string& name, mode_t mode) {
+  TemporaryFile temporary;
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    temporary.descriptor = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (temporary.descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+      return temporary;
+  }
+  temporary.path = name + ".XXXXXX";
+  temporary.descriptor = ::mkstemp(temporary.path.data());
+  if (temporary.descriptor < 0) temporary.path.clear();
+  return temporary;
+}
+
+// Gives the unnamed file a fresh name beside the old one, just before the rename.
+bool name_temporary(TemporaryFile& temporary, const std::string& name) {
+  static unsigned counter = 0;
+  const std::string source = "/proc/self/fd/" + std::to_string(temporary.descriptor);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path =
+        name + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temporary.path = path;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// Removes names that a save killed between naming its file and the rename left behind:
+// NAME.<pid>-<count> of a process that is gone.
+void remove_stale_temporaries(const std::string& name) {
+  DIR* folder = ::opendir(".");
+  if (folder == nullptr) return;
+  const std::string prefix = name + ".";
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name.substr(0, prefix.size()) != prefix) continue;
+    const std::string_view rest = entry_name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size() ||
+        rest.find_first_not_of("0123456789-") != std::string_view::npos ||
+        rest.find('-', dash + 1) != std::string_view::npos)
+      continue;
+    const auto pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(folder), entry->d_name, 0);
+  }
+  ::closedir(folder);
+}
+
 }  // namespace
 
 void replace_file(const char* name_in, std::string_view bytes, CodePlace where) {
@@ -173,10 +231,12 @@ void replace_file(const char* name_in, std::string_view bytes, CodePlace where) 
     }
   } guard{existing};
 
-  // The new content goes into a temporary file beside it, created exclusively.
-  std::string temporary = name + ".XXXXXX";
-  const int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const mode_t mode = exists ? (link_info.st_mode & 07777) : (0666 & ~mask);
+  remove_stale_temporaries(name);
+  TemporaryFile temporary = create_temporary(name, mode);
+  if (temporary.descriptor < 0) {
     if (errno == EACCES || errno == EPERM || errno == EROFS) {
       if (!exists) fail(run_error_for_open(errno, roles), name, errno, where);
       ::close(guard.descriptor);
@@ -186,15 +246,15 @@ void replace_file(const char* name_in, std::string_view bytes, CodePlace where) 
     fail(run_error_for_open(errno, roles), name, errno, where);
   }
   int error_number = 0;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  const mode_t mode = exists ? (link_info.st_mode & 07777) : (0666 & ~mask);
-  if (::fchmod(descriptor, mode) != 0 || !write_all(descriptor, bytes) || ::fsync(descriptor) != 0)
+  if (::fchmod(temporary.descriptor, mode) != 0 || !write_all(temporary.descriptor, bytes) ||
+      ::fsync(temporary.descriptor) != 0 ||
+      (temporary.path.empty() && !name_temporary(temporary, name)))
     error_number = errno;
-  if (::close(descriptor) != 0 && error_number == 0) error_number = errno;
-  if (error_number == 0 && ::rename(temporary.c_str(), name.c_str()) != 0) error_number = errno;
+  if (::close(temporary.descriptor) != 0 && error_number == 0) error_number = errno;
+  if (error_number == 0 && ::rename(temporary.path.c_str(), name.c_str()) != 0)
+    error_number = errno;
   if (error_number != 0) {
-    ::unlink(temporary.c_str());
+    if (!temporary.path.empty()) ::unlink(temporary.path.c_str());
     fail(run_error_for_io(error_number), name, error_number, where);
   }
 }

@@ -1,5 +1,7 @@
 #include "device/run_error.h"
 
+#include <cstdio>
+
 namespace vorella {
 
 std::string_view run_error_message(RunError code) {
@@ -43,6 +45,19 @@ ErrorAddress address_of(const CodePlace& where) {
                              : static_cast<uint16_t>(hash << 1);
   }
   return {hash, static_cast<uint16_t>(where.line)};
+}
+
+std::string error_report(RunError code, ErrorAddress address) {
+  char where[16];
+  std::snprintf(where, sizeof where, "%04X:%04X", address.segment, address.offset);
+  std::string report = "\n";
+  report += run_error_message(code);
+  report += " in module ";
+  report += module_name;
+  report += " at address ";
+  report += where;
+  report += "\n";
+  return report;
 }
 
 void raise_run_error(RunError code, std::string detail, CodePlace where) {

@@ -33,6 +33,11 @@ struct ErrorAddress {
 
 ErrorAddress address_of(const CodePlace& where);
 
+inline constexpr std::string_view module_name = "VORELLA5";
+
+// The report line of an error stop, line breaks included.
+std::string error_report(RunError code, ErrorAddress address);
+
 // Thrown by a failing operation; the program end turns it into the error stop.
 struct RunErrorRaised {
   RunError code;

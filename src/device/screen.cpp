@@ -68,8 +68,7 @@ void reset_screen(Screen& screen) {
   screen.mark_all_changed();
 }
 
-void set_palette_slot(Screen& screen, int16_t slot, PaletteValue value,
-                      CodePlace where) {
+void set_palette_slot(Screen& screen, int16_t slot, PaletteValue value, CodePlace where) {
   if (value == -1) return;
   constexpr PaletteValue valid_bits = 0x003F3F3F;
   if (slot < 0 || slot > 15 || (value & ~valid_bits) != 0)

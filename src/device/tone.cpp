@@ -43,8 +43,7 @@ int64_t tone_duration_us(float duration_ticks) {
   return periods_to_us(std::min<uint32_t>(n + n / 2, 65535));
 }
 
-void sound_tone(Device& device, int16_t frequency_hz, float duration_ticks,
-                CodePlace where) {
+void sound_tone(Device& device, int16_t frequency_hz, float duration_ticks, CodePlace where) {
   if (duration_ticks < 0.0f || std::nearbyint(static_cast<double>(duration_ticks)) >= 65536.0)
     raise_run_error(RunError::illegal_function_call, {}, where);
   if (ticks_to_count(duration_ticks) == 0) {

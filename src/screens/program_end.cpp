@@ -1,6 +1,5 @@
 #include "screens/program_end.h"
 
-#include <cstdio>
 
 #include "device/text.h"
 
@@ -50,18 +49,6 @@ void end_program() {
   throw ProgramEnd{0};
 }
 
-std::string error_report(RunError code, ErrorAddress address) {
-  char where[16];
-  std::snprintf(where, sizeof where, "%04X:%04X", address.segment, address.offset);
-  std::string report = "\n";
-  report += run_error_message(code);
-  report += " in module ";
-  report += module_name;
-  report += " at address ";
-  report += where;
-  report += "\n";
-  return report;
-}
 
 void stop_on_error(Device& device, const RunErrorRaised& error) {
   silence_tone(device);

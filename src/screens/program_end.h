@@ -7,7 +7,6 @@
 
 namespace vorella {
 
-inline constexpr std::string_view module_name = "VORELLA5";
 inline constexpr std::string_view return_prompt = "Press any key to return to system";
 
 // The normal end: nothing written, status 0.
@@ -17,9 +16,6 @@ inline constexpr std::string_view return_prompt = "Press any key to return to sy
 [[noreturn]] void stop_on_error(Device& device, const RunErrorRaised& error);
 // The break stop: "*Break*" and the prompt, status 0.
 [[noreturn]] void stop_on_break(Device& device);
-
-// The report line of an error stop, line breaks included.
-std::string error_report(RunError code, ErrorAddress address);
 
 // Runs the program body and every end of it through the closing sequence; returns the exit
 // status. The only place that catches the program's ends.

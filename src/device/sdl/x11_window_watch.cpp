@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
+
+#include "device/posix_console.h"
+#include "device/run_error.h"
 
 namespace vorella {
 
@@ -22,11 +26,20 @@ int on_x_error(Display* display, XErrorEvent* error) {
   return previous_handler != nullptr ? previous_handler(display, error) : 0;
 }
 
+// The X server went away: Xlib cannot go on, and nothing can be shown or closed any more. The
+// error stop's report is written and the process ends at once with its status.
+int on_display_lost(Display*) {
+  PosixConsole::write_output(error_report(RunError::illegal_function_call, address_of({})));
+  PosixConsole::write_error_line("vorella: the X display went away");
+  ::_exit(255);
+}
+
 }  // namespace
 
 void watch_for_lost_window() {
   const XErrorHandler current = XSetErrorHandler(on_x_error);
   if (current != on_x_error) previous_handler = current;
+  XSetIOErrorHandler(on_display_lost);
 }
 
 bool window_was_lost() {

@@ -15,6 +15,8 @@ void VirtualPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceRe
   if (on_service) on_service(screen, reason);
   screen.mark_shown();
   if (reason == ServiceReason::key_wait) {
+    if (key_waits_left == 0) throw ProgramEnd{0};
+    if (key_waits_left > 0) --key_waits_left;
     // A wait ends at once: on the next scripted press, or on a modifier.
     deliver_press(keyboard, presses.empty() ? VirtualPress{} : take_press());
   } else if (reason == ServiceReason::key_read && input_is_console && keyboard.queue.empty()) {

@@ -40,6 +40,8 @@ class VirtualPlatform : public Platform {
   // Presses delivered one per key wait (a modifier when none is left) and to a key read
   // that finds the queue empty (the end of the run when none is left).
   std::deque<VirtualPress> presses;
+  // Key waits before the run is ended at the next one; negative for no end.
+  int64_t key_waits_left = -1;
 
   bool display_available = true;
   std::string display_failure = "no display";
