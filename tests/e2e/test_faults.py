@@ -1,0 +1,112 @@
+"""Faults that the desktop brings: no sound device, the X server going away, a window hidden
+and shown again, and a settings file of a gigabyte."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness
+from harness import rgb, settings_line, wait_until
+
+PANEL = rgb((55, 55, 0))
+BACKGROUND = rgb((5, 12, 40))
+
+
+class DesktopFaults(harness.Scenario):
+    def setUp(self):
+        super().setUp()
+        self.write("VORELLA.INI", settings_line(5, 12, 40))
+        self.write("READVRL.TXT", b"line\r\n")
+
+    def test_no_sound_device(self):
+        self.start(env=self.env(SDL_AUDIODRIVER="no-such-driver"))
+        self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
+        self.key("k")
+        self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), 10, "the panel, silently")
+        self.key("r", "Return")
+        wait_until(lambda: self.read("VORELLA.INI") == settings_line(6, 12, 40), 5,
+                   what="the saved levels")
+        self.key("Escape")
+        self.assertEqual(self.finish()[0], 0)
+
+    def test_window_hidden_and_shown_again(self):
+        self.start()
+        window = wait_until(self.window_ids, 10, what="the window")[0]
+        self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND, 10, "the show")
+        subprocess.run(["xdotool", "windowunmap", window], env=self.env(), check=True, timeout=10)
+        self.wait_for_picture(lambda p: p.at(4, 4) != BACKGROUND, 5, "the window hidden")
+        time.sleep(1)  # the show goes on meanwhile
+        subprocess.run(["xdotool", "windowmap", window], env=self.env(), check=True, timeout=10)
+        subprocess.run(["xdotool", "windowfocus", window], env=self.env(), timeout=10)
+        shown = self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND, 5, "the picture again")
+        self.assertGreater(len(shown.colours()), 1)  # the stars, not just an empty window
+        self.assertIsNone(self.program.poll())
+        self.key("Escape")
+        self.assertEqual(self.finish()[0], 0)
+
+
+class DisplayGoesAway(unittest.TestCase):
+    def test_program_ends_when_the_x_server_goes(self):
+        xvfb = harness.Xvfb(1280, 1024)
+        folder = tempfile.mkdtemp(prefix="vorella-e2e-")
+        with open(os.path.join(folder, "VORELLA.INI"), "wb") as f:
+            f.write(settings_line(5, 12, 40))
+        env = dict(os.environ, DISPLAY=xvfb.display, SDL_AUDIODRIVER="dummy")
+        program = subprocess.Popen([harness.VORELLA], cwd=folder, env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        try:
+            time.sleep(3)
+            self.assertIsNone(program.poll())
+            xvfb.stop()
+            out, err = program.communicate(timeout=10)
+            self.assertEqual(program.returncode, 255)
+            self.assertTrue(out.startswith(b"\nIllegal function call in module VORELLA5"), out)
+            self.assertIn(b"the X display went away", err)
+        finally:
+            harness.stop_process(program)
+            xvfb.stop()
+
+
+def peak_resident_kb(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            return next((int(line.split()[1]) for line in f if line.startswith("VmHWM:")), 0)
+    except (FileNotFoundError, ProcessLookupError):
+        return 0
+
+
+class HugeSettingsFile(unittest.TestCase):
+    def test_a_gigabyte_of_spaces_is_input_past_end_in_bounded_time_and_memory(self):
+        render = os.environ.get("VORELLA_RENDER")
+        if not render:
+            self.skipTest("VORELLA_RENDER is not set")
+        folder = tempfile.mkdtemp(prefix="vorella-huge-")
+        path = os.path.join(folder, "VORELLA.INI")
+        try:
+            block = b" " * (1 << 20)
+            with open(path, "wb") as f:
+                for _ in range(1024):
+                    f.write(block)
+            started = time.monotonic()
+            process = subprocess.Popen([render, "--rings", "1", "--out", "out.png"], cwd=folder,
+                                       stdout=subprocess.PIPE)
+            peak_kb = 0
+            while process.poll() is None:
+                peak_kb = max(peak_kb, peak_resident_kb(process.pid))
+                time.sleep(0.01)
+            elapsed = time.monotonic() - started
+            out = process.stdout.read()
+            self.assertEqual(process.returncode, 255)
+            self.assertTrue(out.startswith(b"\nInput past end of file in module VORELLA5"), out)
+            print("1 GiB of spaces: %.1f s, peak memory %.1f MB" % (elapsed, peak_kb / 1024))
+            self.assertLess(elapsed, 60)
+            self.assertLess(peak_kb, 32 * 1024)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    harness.run(__name__)

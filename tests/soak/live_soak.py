@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""The live show under Xvfb for a while (default 10 minutes), its resident memory and open file
+descriptors sampled every 10 seconds: both must stay flat.
+
+usage: tests/soak/live_soak.py BINARY [SECONDS]
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
+
+binary = os.path.abspath(sys.argv[1])
+seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 600
+
+
+def sample(pid):
+    with open("/proc/%d/status" % pid) as f:
+        rss = next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+    return rss, len(os.listdir("/proc/%d/fd" % pid))
+
+
+xvfb = harness.Xvfb(1920, 1080)
+folder = tempfile.mkdtemp(prefix="vorella-live-soak-")
+with open(os.path.join(folder, "VORELLA.INI"), "wb") as f:
+    f.write(harness.settings_line(0, 0, 20))
+env = dict(os.environ, DISPLAY=xvfb.display, SDL_AUDIODRIVER="dummy")
+program = subprocess.Popen([binary], cwd=folder, env=env, stdin=subprocess.DEVNULL)
+try:
+    time.sleep(5)
+    samples = []
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        samples.append(sample(program.pid))
+        print("t=%4.0f s  resident %6d kB  descriptors %d" % (
+            len(samples) * 10 - 10, samples[-1][0], samples[-1][1]), flush=True)
+        time.sleep(10)
+    rss = [s[0] for s in samples]
+    fds = {s[1] for s in samples}
+    print("resident memory %d..%d kB (growth %d kB); descriptors %s" % (
+        min(rss), max(rss), max(rss) - rss[0], sorted(fds)))
+    ok = max(rss) - rss[0] <= 1024 and len(fds) == 1 and program.poll() is None
+    print("flat" if ok else "FAIL: not flat")
+    sys.exit(0 if ok else 1)
+finally:
+    harness.stop_process(program)
+    xvfb.stop()
