@@ -3,6 +3,7 @@
 #include <string>
 
 #include "device/run_error.h"
+#include "device/text_file_source.h"
 
 namespace vorella {
 
@@ -34,17 +35,10 @@ class ReadMeReader {
   }
 
  private:
-  static constexpr int end_of_file = -1;
+  static constexpr int end_of_file = TextFileSource<Source>::end_of_file;
 
-  int peek() {
-    const int byte = source_.peek();
-    return byte == 0x1A ? end_of_file : byte;
-  }
-  int get() {
-    const int byte = peek();
-    if (byte != end_of_file) source_.get();
-    return byte;
-  }
+  int peek() { return source_.peek(); }
+  int get() { return source_.get(); }
   static void append(std::string& line, char c) {
     if (line.size() == longest_read_me_line)
       raise_run_error(RunError::illegal_function_call,
@@ -52,7 +46,7 @@ class ReadMeReader {
     line.push_back(c);
   }
 
-  Source& source_;
+  TextFileSource<Source> source_;
 };
 
 }  // namespace vorella

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "device/run_error.h"
+#include "device/text_file_source.h"
 #include "show/show_state.h"
 
 namespace vorella {
@@ -72,17 +73,10 @@ class SettingsReader {
   }
 
  private:
-  static constexpr int end_of_file = -1;
+  static constexpr int end_of_file = TextFileSource<Source>::end_of_file;
 
-  int peek() {
-    const int byte = source_.peek();
-    return byte == 0x1A ? end_of_file : byte;
-  }
-  int get() {
-    const int byte = peek();
-    if (byte != end_of_file) source_.get();
-    return byte;
-  }
+  int peek() { return source_.peek(); }
+  int get() { return source_.get(); }
   void skip_spaces() {
     while (peek() == ' ') get();
   }
@@ -125,7 +119,7 @@ class SettingsReader {
     }
   }
 
-  Source& source_;
+  TextFileSource<Source> source_;
 };
 
 }  // namespace vorella

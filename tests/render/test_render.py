@@ -8,6 +8,9 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "icon"))
 from png_indexed import read_indexed_png, widened  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+from harness import settings_line  # noqa: E402
+
 RENDER = os.environ["VORELLA_RENDER"]
 DEFAULT_PALETTE = [(0, 0, 0), (0, 0, 42), (0, 42, 0), (0, 42, 42), (42, 0, 0), (42, 0, 42),
                    (42, 21, 0), (42, 42, 42), (21, 21, 21), (21, 21, 63), (21, 63, 21),
@@ -17,15 +20,6 @@ DEFAULT_PALETTE = [(0, 0, 0), (0, 0, 42), (0, 42, 0), (0, 42, 42), (42, 0, 0), (
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()
-
-
-def settings_line(red, green, blue):
-    line = ""
-    for value in (red, green, blue):
-        if line:
-            line += " " * (14 - len(line) % 14)
-        line += ("-" if value < 0 else " ") + str(abs(value)) + " "
-    return (line + "\r\n").encode("ascii")
 
 
 class RenderTest(unittest.TestCase):
