@@ -172,13 +172,22 @@ void SdlPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason
   pump_events(keyboard);
   if (!screen.has_changes() && !needs_redraw_) return;
   const int64_t now_us = monotonic_clock_us();
-  if (now_us - last_present_us_ < frame_interval_us_) return;  // at most once per refresh
+  if (now_us - last_present_us_ < frame_interval_us_) {
+    present_due_ = true;  // at most once per refresh: the next rest wakes for it
+    return;
+  }
+  present_due_ = false;
   last_present_us_ = now_us;
   if (presenter_.present(window_, screen, needs_redraw_)) needs_redraw_ = false;
 }
 
 void SdlPlatform::rest(int64_t duration_us) {
-  const int timeout_ms = static_cast<int>(std::max<int64_t>(duration_us / 1000, 1));
+  if (present_due_) {
+    // A change waits to be shown: wake when the next refresh allows it.
+    const int64_t until_due_us = last_present_us_ + frame_interval_us_ - monotonic_clock_us();
+    duration_us = std::clamp<int64_t>(until_due_us, 0, duration_us);
+  }
+  const int timeout_ms = static_cast<int>((duration_us + 999) / 1000);
   // Sleeps until the time is up or the window has something to say (a key, an expose).
   if (x11_display_ != nullptr)
     x11_wait_for_event(x11_display_, timeout_ms);

@@ -50,6 +50,7 @@ class SdlPlatform : public Platform {
   bool drop_next_text_ = false;
   int64_t frame_interval_us_ = 16'667;
   int64_t last_present_us_ = 0;
+  bool present_due_ = false;  // a change was held back by the once-per-refresh limit
   SurfacePresenter presenter_;
   SdlTone tone_;
 };
