@@ -8,7 +8,7 @@
 #include "device/posix_console.h"
 #include "device/run_error.h"
 #include "device/sdl/sdl_keys.h"
-#include "device/sdl/x11_window_watch.h"
+#include "device/sdl/x11_display.h"
 
 namespace vorella {
 

@@ -1,4 +1,4 @@
-#include "device/sdl/x11_window_watch.h"
+#include "device/sdl/x11_display.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,5 +1,9 @@
 #pragma once
 
+// What the live platform asks of the X display directly, below SDL: surviving a window
+// destroyed from outside and a server that goes away, finding a window manager, and sleeping
+// until the connection has an event.
+
 namespace vorella {
 
 // A window destroyed by someone else (a window manager's or xdotool's close) makes every
