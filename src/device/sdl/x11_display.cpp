@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "device/posix_console.h"
@@ -46,10 +48,6 @@ bool window_was_lost() {
   return lost;
 }
 
-}  // namespace vorella
-
-namespace vorella {
-
 void* x11_display_of(void* sdl_window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -64,12 +62,6 @@ void settle_x_errors(void* display) {
   watch_for_lost_window();
   XSync(static_cast<Display*>(display), False);
 }
-
-}  // namespace vorella
-
-#include <X11/Xatom.h>
-
-namespace vorella {
 
 bool x11_window_manager_running() {
   Display* display = XOpenDisplay(nullptr);
@@ -91,12 +83,6 @@ bool x11_window_manager_running() {
   XCloseDisplay(display);
   return running;
 }
-
-}  // namespace vorella
-
-#include <poll.h>
-
-namespace vorella {
 
 void x11_wait_for_event(void* display_pointer, int timeout_ms) {
   auto* display = static_cast<Display*>(display_pointer);

@@ -18,17 +18,9 @@ void* x11_display_of(void* sdl_window);
 // window reach this watch before SDL hands error handling back to Xlib's default.
 void settle_x_errors(void* display);
 
-}  // namespace vorella
-
-namespace vorella {
-
 // Whether a window manager runs on the X display that DISPLAY names. Without one, asking for
 // full screen only makes SDL wait for an answer that never comes.
 bool x11_window_manager_running();
-
-}  // namespace vorella
-
-namespace vorella {
 
 // Sleeps until the X connection has an event, a signal arrives, or the time is up.
 void x11_wait_for_event(void* display, int timeout_ms);
