@@ -1,6 +1,5 @@
 #include "screens/program_end.h"
 
-
 #include "device/text.h"
 
 namespace vorella {
@@ -48,7 +47,6 @@ void prompt_for_key(Device& device) {
 void end_program() {
   throw ProgramEnd{0};
 }
-
 
 void stop_on_error(Device& device, const RunErrorRaised& error) {
   silence_tone(device);
