@@ -47,6 +47,8 @@ std::string read_key(Device& device) {
 }
 
 void wait_for_key(Device& device) {
+  // Presses that happened before the call but still wait in the window's events do not count.
+  service_platform(device, ServiceReason::pause);
   const uint64_t presses_before = device.keyboard.press_count;
   for (;;) {
     service_platform(device, ServiceReason::key_wait);

@@ -31,8 +31,6 @@ void prompt_for_key(Device& device) {
   for (int i = 0; i < 200 * 1000; ++i) rounds = rounds + 1;
   if (device.screen.is_open) {
     // Keys typed before the prompt and during its pause do not dismiss it.
-    service_platform(device, ServiceReason::pause);
-    device.keyboard.queue.clear();
     wait_for_key(device);
     service_platform(device, ServiceReason::pause);
     device.keyboard.queue.clear();
