@@ -200,6 +200,13 @@ class Scenario(unittest.TestCase):
         self.processes.append(self.program)
         return self.program
 
+    def run_with_input(self, keys, timeout_s=15):
+        """Runs the program with the keys as its standard input, to its end."""
+        self.start(stdin=subprocess.PIPE)
+        self.program.stdin.write(keys)
+        self.program.stdin.close()
+        return self.finish(timeout_s=timeout_s)
+
     def finish(self, timeout_s=10):
         status = self.program.wait(timeout=timeout_s)
         self.stdout.close()

@@ -1,6 +1,5 @@
 """The background panel: opened with k, levels changed live, Enter saves, Esc ends."""
 import os
-import subprocess
 
 import audio
 import harness
@@ -60,10 +59,7 @@ class AdjusterScenario(harness.Scenario):
             self.assertAlmostEqual(length_ms, 22.3, delta=1.0)
 
     def test_keys_piped_in(self):
-        self.start(stdin=subprocess.PIPE)
-        self.program.stdin.write(b"kr\r\x1b")
-        self.program.stdin.close()
-        status, out, _ = self.finish(timeout_s=15)
+        status, out, _ = self.run_with_input(b"kr\r\x1b")
         self.assertEqual(status, 0)
         self.assertEqual(out, b"")
         self.assertEqual(self.read("VORELLA.INI"), settings_line(6, 12, 40))

@@ -84,10 +84,7 @@ class ShowScenario(TitleChecks, harness.Scenario):
 
     def test_escape_piped_in_ends_after_the_first_ring(self):
         started = time.monotonic()
-        self.start(stdin=subprocess.PIPE)
-        self.program.stdin.write(b"\x1b")
-        self.program.stdin.close()
-        status, out, _ = self.finish(timeout_s=15)
+        status, out, _ = self.run_with_input(b"\x1b")
         self.assertEqual(status, 0)
         self.assertEqual(out, b"")
         self.assertLess(time.monotonic() - started, 10)

@@ -53,7 +53,6 @@ SdlPlatform::SdlPlatform() {
 
 SdlPlatform::~SdlPlatform() {
   close_display();
-  tone_.stop();
 }
 
 std::optional<std::string> SdlPlatform::open_display() {

@@ -6,7 +6,6 @@ namespace vorella {
 
 std::optional<std::string> VirtualPlatform::open_display() {
   if (!display_available) return display_failure;
-  ++display_opens;
   display_open = true;
   return std::nullopt;
 }

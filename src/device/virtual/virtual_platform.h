@@ -53,7 +53,6 @@ class VirtualPlatform : public Platform {
   std::vector<std::string> error_lines;
   std::vector<Tone> tones;
   int clock_readings = 0;
-  int display_opens = 0;
   bool display_open = false;
   int terminal_key_waits = 0;
 
