@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/background_value.h"
 #include "settings/background_adjuster.h"
-#include "settings/background_value.h"
 #include "settings/settings_format.h"
 #include "test_support.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "common/background_value.h"
 #include "screens/program_end.h"
 #include "screens/read_me_reader.h"
 #include "screens/read_me_viewer.h"
-#include "settings/background_value.h"
 #include "show/star_cycle.h"
 #include "test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "settings/background_value.h"
+#include "common/background_value.h"
 #include "show/dissolve.h"
 #include "show/star_cycle.h"
 #include "show/twinkle.h"

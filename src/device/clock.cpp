@@ -36,4 +36,13 @@ void rest_between_readings(Device& device, double remaining_seconds) {
   device.platform.rest(std::clamp<int64_t>(remaining_us, 1'000, 20'000));
 }
 
+void wait_seconds(Device& device, float duration) {
+  const float start = clock_seconds(device);
+  for (;;) {
+    const double elapsed = elapsed_seconds(start, clock_seconds(device));
+    if (elapsed >= static_cast<double>(duration)) return;
+    rest_between_readings(device, static_cast<double>(duration) - elapsed);
+  }
+}
+
 }  // namespace vorella

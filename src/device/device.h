@@ -55,6 +55,8 @@ float seconds_from_hundredths(int32_t hundredths);
 double elapsed_seconds(float start, float reading);
 // The sleep between two clock readings of a wait that has the given time left.
 void rest_between_readings(Device& device, double remaining_seconds);
+// Waits until the clock has advanced by the duration, sleeping between readings.
+void wait_seconds(Device& device, float duration);
 
 // Random numbers.
 inline void reseed_random(Device& device, double seed) {

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
+#include "common/background_value.h"
 #include "device/file.h"
 #include "device/text.h"
 #include "screens/read_me_pages.h"
-#include "show/twinkle.h"
 
 namespace vorella {
 

@@ -1,7 +1,6 @@
 #include "screens/title_screen.h"
 
 #include "device/text.h"
-#include "show/twinkle.h"
 
 namespace vorella {
 

@@ -3,12 +3,11 @@
 #include <memory>
 #include <new>
 
+#include "common/background_value.h"
 #include "device/run_error.h"
 #include "device/text.h"
 #include "screens/program_end.h"
-#include "settings/background_value.h"
 #include "settings/settings_file.h"
-#include "show/twinkle.h"
 
 namespace vorella {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "show/twinkle.h"
+#include "device/device.h"
 
 namespace vorella {
 

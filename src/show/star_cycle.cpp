@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "common/background_value.h"
 #include "screens/program_end.h"
 #include "screens/read_me_viewer.h"
 #include "screens/title_screen.h"
 #include "settings/background_adjuster.h"
-#include "settings/background_value.h"
 #include "settings/settings_file.h"
 #include "show/dissolve.h"
 #include "show/twinkle.h"
