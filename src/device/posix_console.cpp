@@ -95,6 +95,20 @@ int pending_end_signal() {
   return end_signal;
 }
 
+void die_by_end_signal(int exit_status) {
+  const int signal_number = end_signal;
+  if (signal_number == 0 || exit_status != 128 + signal_number) return;
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal_number, &action, nullptr);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  sigaddset(&unblocked, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
+  ::raise(signal_number);
+}
+
 int32_t local_time_hundredths() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);

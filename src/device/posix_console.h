@@ -22,6 +22,10 @@ struct PosixConsole {
 void install_end_signals();
 // The signal that asked the program to end, or 0.
 int pending_end_signal();
+// Called last, after the closing sequence: when an end signal ended the program (the status is
+// 128 + its number), dies by that signal with its default action, so that the parent sees a
+// death by signal. Returns when no end signal ended the program.
+void die_by_end_signal(int exit_status);
 
 // Time of day in hundredths since local midnight, and a monotonic clock.
 int32_t local_time_hundredths();

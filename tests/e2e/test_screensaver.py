@@ -1,4 +1,5 @@
 """Drawing into a window that XSCREENSAVER_WINDOW names, as under the xscreensaver daemon."""
+import signal
 import subprocess
 
 import harness
@@ -20,7 +21,7 @@ class ScreensaverScenario(harness.Scenario):
             self.assertEqual(shot.rgb(120, 120), (0, 0, 0))  # the picture centred on black
             self.program.send_signal(15)
             status, _, _ = self.finish()
-            self.assertEqual(status, 143)
+            self.assertEqual(status, -signal.SIGTERM)  # killed by the signal, as daemons expect
             alive = subprocess.run(["xdotool", "getwindowgeometry", str(window.id)],
                                    env=self.env(), capture_output=True, timeout=10)
             self.assertEqual(alive.returncode, 0, alive.stderr)

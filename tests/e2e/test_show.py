@@ -1,6 +1,7 @@
 """The show as a user sees it: title, stars, twinkles, the dissolve, and its ends."""
 import os
 import re
+import signal
 import subprocess
 import time
 
@@ -112,12 +113,25 @@ class ShowScenario(TitleChecks, harness.Scenario):
         self.assertEqual(REPORT.match(out).group(1), b"File not found")
 
     def test_sigterm(self):
-        self.start()
+        # Each end signal closes the window and then kills the program with that same signal:
+        # the parent's wait status says "killed by", and a shell's $? is 128 + n.
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                self.start()
+                wait_until(self.window_ids, 10, what="the window")
+                self.program.send_signal(number)
+                status, out, _ = self.finish()
+                self.assertEqual(status, -number)
+                self.assertEqual(out, b"")
+                self.assertEqual(self.window_ids(), [])
+        script = '"$0" </dev/null & echo $! >pid; wait $!; echo $? >status'
+        shell = subprocess.Popen(["sh", "-c", script, harness.VORELLA], cwd=self.dir,
+                                 env=self.env())
+        self.processes.append(shell)
         wait_until(self.window_ids, 10, what="the window")
-        self.program.send_signal(15)
-        status, _, _ = self.finish()
-        self.assertEqual(status, 143)
-        self.assertEqual(self.window_ids(), [])
+        os.kill(int(self.read("pid")), signal.SIGTERM)
+        self.assertEqual(shell.wait(timeout=10), 0)
+        self.assertEqual(self.read("status"), b"143\n")
 
     def test_window_closed(self):
         self.start()

@@ -94,7 +94,7 @@ class LauncherScenario(harness.Scenario):
             self.assertTrue(filecmp.cmp(os.path.join(folder, name),
                                         os.path.join(SOURCE, "data", name), shallow=False), name)
         self.program.terminate()
-        self.assertEqual(self.program.wait(timeout=10), 143)
+        self.assertEqual(self.program.wait(timeout=10), -15)
         with open(os.path.join(folder, "VORELLA.INI"), "wb") as f:
             f.write(settings_line(50, 0, 0))
         self.launch()

@@ -1,6 +1,7 @@
 #include "device/sdl/sdl_platform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -28,17 +29,6 @@ bool is_invisible_driver(const char* driver) {
   if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return false;
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   return asked == nullptr || std::strstr(asked, driver) == nullptr;
-}
-
-// The window that XSCREENSAVER_WINDOW names (decimal or 0x hexadecimal), when it names one.
-std::optional<uintptr_t> screensaver_window() {
-  const char* value = std::getenv("XSCREENSAVER_WINDOW");
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  char* end = nullptr;
-  const unsigned long long id = std::strtoull(value, &end, 0);
-  while (end != nullptr && *end == ' ') ++end;
-  if (end == nullptr || *end != '\0' || id == 0) return std::nullopt;
-  return static_cast<uintptr_t>(id);
 }
 
 }  // namespace
@@ -71,9 +61,19 @@ std::optional<std::string> SdlPlatform::open_display() {
   }
   is_x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
   if (is_x11_) watch_for_lost_window();
-  if (const auto foreign = screensaver_window()) {
+  if (foreign_window_) {
     // The screensaver daemon's window: drawn into, left to its owner at the end.
-    window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(*foreign));
+    window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t{*foreign_window_}));
+    if (window_ != nullptr && is_x11_) {
+      settle_x_errors(x11_display_of(window_));
+      if (window_was_lost()) {
+        close_display();
+        char reason[64];
+        std::snprintf(reason, sizeof reason, "no window 0x%x on the X display",
+                      unsigned{*foreign_window_});
+        return std::string(reason);
+      }
+    }
   } else {
     // A borderless window the size of the desktop covers the screen by itself where no
     // window manager runs to act on a full-screen request.

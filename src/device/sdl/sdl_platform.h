@@ -35,6 +35,9 @@ class SdlPlatform : public Platform {
   void write_error_line(std::string_view text) override;
   void wait_terminal_key() override;
 
+  // Draws into an existing X window (a screensaver daemon's) instead of a window of its own.
+  void draw_into_window(uint32_t window_id) { foreign_window_ = window_id; }
+
   // Shows what changed in the picture at once, without the once-per-refresh limit: for
   // measuring the cost of one showing.
   void present_now(Screen& screen) { presenter_.present(window_, screen, false); }
@@ -43,6 +46,7 @@ class SdlPlatform : public Platform {
   void pump_events(KeyboardState& keyboard);
 
   SDL_Window* window_ = nullptr;
+  std::optional<uint32_t> foreign_window_;
   bool video_started_ = false;
   bool is_x11_ = false;
   void* x11_display_ = nullptr;
