@@ -20,6 +20,9 @@ run: build
 	mkdir -p $(BUILD)/run
 	[ -e $(BUILD)/run/VORELLA.INI ] || cp data/VORELLA.INI $(BUILD)/run/
 	[ -e $(BUILD)/run/READVRL.TXT ] || cp data/READVRL.TXT $(BUILD)/run/
+	@[ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ] || echo "make run: no graphical session" \
+	  "(DISPLAY and WAYLAND_DISPLAY are unset), so the show cannot open its window;" \
+	  "run it from a terminal on the desktop." >&2
 	cd $(BUILD)/run && ../vorella
 
 # Every test, and the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -35,7 +38,8 @@ bench: build
 
 # make fuzz FUZZ_SECONDS=60: each fuzz target for that long.
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz:
+	scripts/install-deps fuzz
 	scripts/run-fuzzers $(FUZZ_SECONDS)
 
 # make install PREFIX=/some/where (default /usr/local)
@@ -43,9 +47,9 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# make package: build/vorella_VERSION_amd64.deb
-package: build
-	cd $(BUILD) && cpack -G DEB
+# make package: build-package/vorella_VERSION_ARCH.deb, built with Debian's hardening flags
+package: deps
+	scripts/build-package
 
 clean:
 	rm -rf $(BUILD)
