@@ -234,5 +234,13 @@ class Scenario(unittest.TestCase):
                           timeout_s, 0.05, what)
 
 
+# The exit status that CTest counts as a skipped test (SKIP_RETURN_CODE).
+SKIPPED = 77
+
+
 def run(module_name):
-    unittest.main(module=module_name, verbosity=2)
+    """Runs the tests named on the command line; exits SKIPPED when every one was skipped."""
+    result = unittest.main(module=module_name, verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(SKIPPED if result.skipped and len(result.skipped) >= result.testsRun else 0)
