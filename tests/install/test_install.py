@@ -1,13 +1,15 @@
-"""Installing Vorella: the files of an install, the launcher, the manual pages, the desktop
-entries and the Debian package."""
+"""Installing Vorella: the files of an install, the launcher and the user's own folder, the
+manual pages, the desktop entries, the xscreensaver description and the Debian package."""
 import filecmp
 import glob
+import gzip
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
@@ -15,41 +17,74 @@ from harness import settings_line  # noqa: E402
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD = os.environ.get("VORELLA_BUILD_DIR", os.path.join(SOURCE, "build"))
+DEFAULTS = settings_line(0, 0, 20)
+PAGES = ["vorella.6", "vorella-launch.6", "vorella-render.6"]
 
 INSTALLED = [
     "bin/vorella", "bin/vorella-render", "bin/vorella-launch",
+    "libexec/xscreensaver/vorella",
     "share/vorella/VORELLA.INI", "share/vorella/READVRL.TXT",
+    "share/xscreensaver/config/vorella.xml",
     "share/applications/vorella.desktop", "share/applications/screensavers/vorella.desktop",
     "share/icons/hicolor/128x128/apps/vorella.png",
-    "share/man/man6/vorella.6", "share/man/man6/vorella-render.6",
-    "share/doc/vorella/LICENSE", "share/doc/vorella/LICENSE-font.txt",
-]
+    "share/doc/vorella/copyright", "share/doc/vorella/changelog.gz",
+] + ["share/man/man6/%s.gz" % page for page in PAGES]
+
+
+def install(prefix):
+    subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True,
+                   stdout=subprocess.DEVNULL, timeout=120)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def desktop_entry(path):
+    entry = {}
+    for line in read(path).decode().splitlines():
+        if "=" in line:
+            key, value = line.split("=", 1)
+            entry[key] = value
+    return entry
 
 
 class InstallTest(unittest.TestCase):
-    def setUp(self):
-        self.prefix = tempfile.mkdtemp(prefix="vorella-prefix-")
-        subprocess.run(["cmake", "--install", BUILD, "--prefix", self.prefix], check=True,
-                       stdout=subprocess.DEVNULL, timeout=120)
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = tempfile.mkdtemp(prefix="vorella-prefix-")
+        install(cls.prefix)
 
-    def tearDown(self):
-        shutil.rmtree(self.prefix, ignore_errors=True)
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.prefix, ignore_errors=True)
+
+    def path(self, relative):
+        return os.path.join(self.prefix, relative)
 
     def test_every_file_is_there_and_runs(self):
         for path in INSTALLED:
-            self.assertTrue(os.path.isfile(os.path.join(self.prefix, path)), path)
-        for program in ("vorella", "vorella-render", "vorella-launch"):
-            self.assertTrue(os.access(os.path.join(self.prefix, "bin", program), os.X_OK), program)
-        result = subprocess.run([os.path.join(self.prefix, "bin", "vorella-render"), "--help"],
-                                capture_output=True, timeout=30)
+            self.assertTrue(os.path.isfile(self.path(path)), path)
+        for program in ("bin/vorella", "bin/vorella-render", "bin/vorella-launch",
+                        "libexec/xscreensaver/vorella"):
+            self.assertTrue(os.access(self.path(program), os.X_OK), program)
+        result = subprocess.run([self.path("bin/vorella-render"), "--help"], capture_output=True,
+                                timeout=30)
         self.assertEqual(result.returncode, 0)
         self.assertIn(b"usage: vorella-render", result.stdout)
 
     def test_manual_pages_render_without_warnings(self):
-        for page in ("vorella.6", "vorella-render.6"):
-            path = os.path.join(self.prefix, "share", "man", "man6", page)
-            groff = subprocess.run(["groff", "-ww", "-man", "-Tutf8", path], capture_output=True,
-                                   timeout=30)
+        for page in PAGES:
+            path = self.path("share/man/man6/%s.gz" % page)
+            groff = subprocess.run(["groff", "-ww", "-man", "-Tutf8"], input=gzip.decompress(
+                read(path)), capture_output=True, timeout=30)
             self.assertEqual((groff.returncode, groff.stderr), (0, b""), page)
             man = subprocess.run(["man", "--warnings", "-l", path], capture_output=True,
                                  timeout=30, env=dict(os.environ, MANPAGER="cat", MANWIDTH="80"))
@@ -59,81 +94,312 @@ class InstallTest(unittest.TestCase):
     def test_desktop_entries_validate(self):
         for entry in ("share/applications/vorella.desktop",
                       "share/applications/screensavers/vorella.desktop"):
-            result = subprocess.run(["desktop-file-validate", os.path.join(self.prefix, entry)],
+            result = subprocess.run(["desktop-file-validate", self.path(entry)],
                                     capture_output=True, timeout=30)
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        result = subprocess.run(["desktop-file-validate", os.path.join(
-            self.prefix, "share/applications/vorella.desktop")], capture_output=True, timeout=30)
+        result = subprocess.run(["desktop-file-validate", self.path(
+            "share/applications/vorella.desktop")], capture_output=True, timeout=30)
         self.assertEqual(result.stdout + result.stderr, b"")
+
+    def test_the_mate_screensaver_entry_runs_the_installed_mode(self):
+        entry = desktop_entry(self.path("share/applications/screensavers/vorella.desktop"))
+        program = self.path("libexec/xscreensaver/vorella")
+        self.assertEqual(entry["Categories"], "Screensaver;")
+        self.assertEqual(entry["OnlyShowIn"], "MATE;")
+        self.assertEqual(entry["Exec"], program + " --root")
+        self.assertEqual(entry["TryExec"], program)
+
+    def test_the_xscreensaver_description(self):
+        root = ElementTree.parse(self.path("share/xscreensaver/config/vorella.xml")).getroot()
+        self.assertEqual((root.tag, root.get("name"), root.get("_label")),
+                         ("screensaver", "vorella", "Vorella"))
+        self.assertEqual([c.get("arg") for c in root.findall("command")], ["--root"])
+        description = root.find("_description").text
+        self.assertIn("stars", description)
+        self.assertIn("Written by", description)
+        # The name is the program that xscreensaver finds on its PATH.
+        self.assertTrue(os.path.isfile(self.path("libexec/xscreensaver/" + root.get("name"))))
+
+    def test_the_screensaver_program_passes_options_on(self):
+        home = tempfile.mkdtemp(prefix="vorella-home-")
+        try:
+            run = lambda *arguments: subprocess.run(  # noqa: E731
+                [self.path("libexec/xscreensaver/vorella"), *arguments], capture_output=True,
+                timeout=30, cwd="/", env={"HOME": home, "PATH": "/usr/bin:/bin"})
+            result = run("--help")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertTrue(result.stdout.startswith(b"usage: vorella [--root]"))
+            self.assertEqual(run("-version").stdout, b"vorella 1.0.0\n")
+            result = run("--delay", "5")
+            self.assertEqual(result.returncode, 2)
+            self.assertIn(b"usage: vorella", result.stderr)
+        finally:
+            shutil.rmtree(home)
+
+
+class PlacesTest(unittest.TestCase):
+    """The launcher's work on the user's folder, seen through runs that stop at --version."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = tempfile.mkdtemp(prefix="vorella-prefix-")
+        install(cls.prefix)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.prefix, ignore_errors=True)
+
+    def setUp(self):
+        self.top = tempfile.mkdtemp(prefix="vorella-places-")
+        self.home = os.path.join(self.top, "home")
+        os.mkdir(self.home)
+
+    def tearDown(self):
+        shutil.rmtree(self.top, ignore_errors=True)
+
+    def launch(self, prefix=None, **env):
+        environment = {"HOME": self.home, "PATH": "/usr/bin:/bin"}
+        for name, value in env.items():
+            if value is None:
+                environment.pop(name, None)
+            else:
+                environment[name] = value
+        return subprocess.run([os.path.join(prefix or self.prefix, "bin/vorella-launch"),
+                                 "--version"], capture_output=True, timeout=30, cwd=self.top,
+                                env=environment)
+
+    def launched(self, **env):
+        result = self.launch(**env)
+        self.assertEqual((result.returncode, result.stdout), (0, b"vorella 1.0.0\n"), result.stderr)
+        return result.stderr
+
+    def folder(self, *names):
+        return os.path.join(self.home, ".config", "vorella", *names)
+
+    def test_a_first_start_makes_the_folder_from_the_installed_defaults(self):
+        self.assertEqual(self.launched(), b"")
+        self.assertEqual(read(self.folder("VORELLA.INI")), DEFAULTS)
+        self.assertEqual(os.readlink(self.folder("READVRL.TXT")),
+                         os.path.join(self.prefix, "share/vorella/READVRL.TXT"))
+        self.assertTrue(filecmp.cmp(self.folder("READVRL.TXT"),
+                                    os.path.join(SOURCE, "data/READVRL.TXT"), shallow=False))
+        self.assertEqual(sorted(os.listdir(self.home)), [".config"])  # nothing else made
+
+    def test_xdg_config_home(self):
+        config = os.path.join(self.top, "config")
+        self.launched(XDG_CONFIG_HOME=config)
+        self.assertEqual(read(os.path.join(config, "vorella/VORELLA.INI")), DEFAULTS)
+        # A relative value is to be ignored.
+        self.launched(XDG_CONFIG_HOME="relative/config")
+        self.assertEqual(read(self.folder("VORELLA.INI")), DEFAULTS)
+        self.assertFalse(os.path.exists(os.path.join(self.top, "relative")))
+
+    def test_settings_of_earlier_versions_move_once(self):
+        for data_home in (None, os.path.join(self.top, "data")):
+            with self.subTest(XDG_DATA_HOME=data_home):
+                old = os.path.join(data_home or os.path.join(self.home, ".local/share"), "vorella")
+                write(os.path.join(old, "VORELLA.INI"), settings_line(7, 8, 9))
+                write(os.path.join(old, "READVRL.TXT"), b"their old copy\r\n")
+                message = self.launched(XDG_DATA_HOME=data_home)
+                self.assertIn(b"moved the settings in " + old.encode(), message)
+                self.assertEqual(read(self.folder("VORELLA.INI")), settings_line(7, 8, 9))
+                self.assertFalse(os.path.exists(os.path.join(old, "VORELLA.INI")))
+                self.assertEqual(read(os.path.join(old, "READVRL.TXT")), b"their old copy\r\n")
+                self.assertEqual(self.launched(XDG_DATA_HOME=data_home), b"")  # once only
+                self.assertEqual(read(self.folder("VORELLA.INI")), settings_line(7, 8, 9))
+                shutil.rmtree(self.folder())
+
+    def test_an_install_in_the_old_folder_keeps_its_defaults(self):
+        # Installed into ~/.local, the old data folder is the install's own: copy, never move.
+        prefix = os.path.join(self.home, ".local")
+        install(prefix)
+        installed = os.path.join(prefix, "share/vorella/VORELLA.INI")
+        write(installed, settings_line(7, 8, 9))  # saved there by an earlier launcher
+        self.assertIn(b"copied the settings", self.launched(prefix=prefix))
+        self.assertEqual(read(self.folder("VORELLA.INI")), settings_line(7, 8, 9))
+        self.assertEqual(read(installed), settings_line(7, 8, 9))
+
+    def test_the_users_own_files_stay_as_they_are(self):
+        old = os.path.join(self.home, ".local/share/vorella/VORELLA.INI")
+        write(old, settings_line(7, 8, 9))
+        write(self.folder("VORELLA.INI"), settings_line(3, 3, 3))
+        write(self.folder("READVRL.TXT"), b"my own read-me\r\n")
+        self.assertEqual(self.launched(), b"")
+        self.assertEqual(read(self.folder("VORELLA.INI")), settings_line(3, 3, 3))
+        self.assertEqual(read(self.folder("READVRL.TXT")), b"my own read-me\r\n")
+        self.assertEqual(read(old), settings_line(7, 8, 9))
+        # Links of the user's own, even broken ones, are theirs too.
+        mine = os.path.join(self.top, "mine.txt")
+        for name, target in (("VORELLA.INI", os.path.join(self.top, "elsewhere.ini")),
+                             ("READVRL.TXT", mine)):
+            os.remove(self.folder(name))
+            os.symlink(target, self.folder(name))
+        self.launched()
+        self.assertEqual(os.readlink(self.folder("READVRL.TXT")), mine)
+        self.assertEqual(os.readlink(self.folder("VORELLA.INI")),
+                         os.path.join(self.top, "elsewhere.ini"))
+
+    def test_the_read_me_link_follows_the_install(self):
+        os.makedirs(self.folder())
+        os.symlink("/gone/away/share/vorella/READVRL.TXT", self.folder("READVRL.TXT"))
+        self.launched()
+        self.assertEqual(os.readlink(self.folder("READVRL.TXT")),
+                         os.path.join(self.prefix, "share/vorella/READVRL.TXT"))
+
+    def test_names_are_taken_literally(self):
+        self.home = os.path.join(self.top, "a b", "$(touch INJECTED)", "`touch INJECTED`", "*",
+                                 "-n")
+        os.makedirs(self.home)
+        self.launched()
+        self.assertEqual(read(self.folder("VORELLA.INI")), DEFAULTS)
+        found = [os.path.join(d, f) for d, _, files in os.walk(self.top) for f in files
+                 if f == "INJECTED"]
+        self.assertEqual(found, [])
+
+    def test_without_home(self):
+        result = self.launch(HOME=None)
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertEqual(result.stderr, b"vorella-launch: HOME is not set\n")
+        config = os.path.join(self.top, "config")
+        self.assertEqual(self.launch(HOME=None, XDG_CONFIG_HOME=config).returncode, 0)
+        self.assertEqual(read(os.path.join(config, "vorella/VORELLA.INI")), DEFAULTS)
 
 
 class LauncherScenario(harness.Scenario):
     def setUp(self):
         super().setUp()
-        self.prefix = tempfile.mkdtemp(prefix="vorella-prefix-")
-        subprocess.run(["cmake", "--install", BUILD, "--prefix", self.prefix], check=True,
-                       stdout=subprocess.DEVNULL, timeout=120)
-        self.data = os.path.join(self.dir, "data-home")
+        self.home = os.path.join(self.dir, "home")
+        self.prefix = os.path.join(self.home, ".local")  # the README's example
+        install(self.prefix)
 
-    def tearDown(self):
-        super().tearDown()
-        shutil.rmtree(self.prefix, ignore_errors=True)
-
-    def launch(self):
-        env = self.env(XDG_DATA_HOME=self.data)
-        self.program = subprocess.Popen([os.path.join(self.prefix, "bin", "vorella-launch")],
-                                        cwd="/", env=env, stdin=subprocess.DEVNULL,
+    def launch(self, stdin=subprocess.DEVNULL):
+        env = self.env(HOME=self.home)
+        for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME"):
+            env.pop(name, None)
+        self.program = subprocess.Popen([os.path.join(self.prefix, "bin/vorella-launch")],
+                                        cwd="/", env=env, stdin=stdin,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(self.program)
+        return self.program
 
-    def test_launcher_makes_the_data_folder_and_keeps_the_users_files(self):
+    def settings(self):
+        return read(os.path.join(self.home, ".config/vorella/VORELLA.INI"))
+
+    def test_the_show_starts_in_the_users_folder(self):
         self.launch()
         self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
-        folder = os.path.join(self.data, "vorella")
-        for name in ("VORELLA.INI", "READVRL.TXT"):
-            self.assertTrue(filecmp.cmp(os.path.join(folder, name),
-                                        os.path.join(SOURCE, "data", name), shallow=False), name)
+        self.assertEqual(self.settings(), DEFAULTS)
         self.program.terminate()
         self.assertEqual(self.program.wait(timeout=10), -15)
-        with open(os.path.join(folder, "VORELLA.INI"), "wb") as f:
-            f.write(settings_line(50, 0, 0))
+        write(os.path.join(self.home, ".config/vorella/VORELLA.INI"), settings_line(50, 0, 0))
         self.launch()
         self.wait_for_picture(lambda p: p.at(4, 4) == harness.rgb((50, 0, 0)), 10,
                               "the show on the user's own background")
         self.program.terminate()
         self.program.wait(timeout=10)
-        with open(os.path.join(folder, "VORELLA.INI"), "rb") as f:
-            self.assertEqual(f.read(), settings_line(50, 0, 0))
+        self.assertEqual(self.settings(), settings_line(50, 0, 0))
+
+    def test_reinstalling_keeps_the_saved_levels(self):
+        self.launch(stdin=subprocess.PIPE)
+        self.program.stdin.write(b"kr\r\033")  # the panel: red up by one, saved, then Esc
+        self.program.stdin.close()
+        self.assertEqual(self.program.wait(timeout=30), 0)
+        self.assertEqual(self.settings(), settings_line(1, 0, 20))
+        install(self.prefix)
+        self.assertEqual(self.settings(), settings_line(1, 0, 20))
+        self.assertEqual(read(os.path.join(self.prefix, "share/vorella/VORELLA.INI")), DEFAULTS)
+        self.launch()
+        self.wait_for_picture(lambda p: p.at(4, 4) == harness.rgb((1, 0, 20)), 10,
+                              "the show on the saved background after a reinstall")
+        self.program.terminate()
+        self.assertEqual(self.program.wait(timeout=10), -15)
+        install(self.prefix)
+        self.assertEqual(self.settings(), settings_line(1, 0, 20))
+
+
+def built_package():
+    """Builds the package as make package does, in a build of its own under the test build."""
+    out = subprocess.run([os.path.join(SOURCE, "scripts/build-package"),
+                          os.path.join(BUILD, "package")], capture_output=True, check=True,
+                         timeout=1200).stdout.decode().split()
+    return out[-1]
+
+
+@unittest.skipUnless(shutil.which("dpkg-buildflags") and shutil.which("dpkg-shlibdeps"),
+                     "dpkg-dev is not installed (scripts/install-deps installs it)")
+class PackageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.package = built_package()
+
+    def test_the_package_holds_the_install(self):
+        listing = subprocess.run(["dpkg-deb", "-c", self.package], capture_output=True,
+                                 check=True, timeout=60).stdout.decode()
+        for path in INSTALLED:
+            self.assertIn("./usr/" + path, listing)
+        fields = {}
+        for name in ("Depends", "Section", "Maintainer", "Description"):
+            fields[name] = subprocess.run(["dpkg-deb", "-f", self.package, name],
+                                          capture_output=True, check=True,
+                                          timeout=60).stdout.decode()
+        self.assertIn("libsdl2-2.0-0", fields["Depends"])
+        self.assertIn("libpng16-16", fields["Depends"])
+        self.assertEqual(fields["Section"].strip(), "x11")
+        self.assertGreater(len(fields["Description"].splitlines()), 3)
+
+    @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed "
+                         "(scripts/install-deps installs it)")
+    def test_lintian_finds_no_error_and_no_warning(self):
+        result = subprocess.run(["lintian", "--display-info", self.package], capture_output=True,
+                                timeout=600)
+        output = result.stdout.decode()
+        print("lintian %s:\n%s" % (os.path.basename(self.package), output or "(nothing)"))
+        self.assertEqual([line for line in output.splitlines() if line[:2] in ("E:", "W:")], [])
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_the_binaries_are_stripped_and_hardened(self):
+        folder = tempfile.mkdtemp(prefix="vorella-deb-")
+        try:
+            subprocess.run(["dpkg-deb", "-x", self.package, folder], check=True, timeout=60)
+            for program in ("vorella", "vorella-render"):
+                path = os.path.join(folder, "usr/bin", program)
+                sections = subprocess.run(["readelf", "-S", "-W", path], capture_output=True,
+                                          check=True, timeout=30).stdout
+                self.assertNotIn(b".debug_info", sections, program)
+                self.assertNotIn(b".symtab", sections, program)
+                dynamic = subprocess.run(["readelf", "-d", "-l", "-W", "--dyn-syms", path],
+                                         capture_output=True, check=True, timeout=30).stdout
+                self.assertIn(b"GNU_RELRO", dynamic, program)
+                self.assertIn(b"BIND_NOW", dynamic, program)
+                self.assertIn(b"__stack_chk_fail", dynamic, program)
+                self.assertRegex(dynamic, rb"__\w+_chk@", program)  # fortified calls
+        finally:
+            shutil.rmtree(folder)
 
 
 @unittest.skipUnless(os.geteuid() == 0 and shutil.which("apt-get"), "installs as root")
-class PackageTest(unittest.TestCase):
-    def test_package_builds_lists_installs_and_removes(self):
-        for old in glob.glob(os.path.join(BUILD, "vorella_*_amd64.deb")):
-            os.remove(old)
-        subprocess.run(["cpack", "-G", "DEB"], cwd=BUILD, check=True, stdout=subprocess.DEVNULL,
-                       timeout=300)
-        packages = glob.glob(os.path.join(BUILD, "vorella_*_amd64.deb"))
-        self.assertEqual(len(packages), 1, packages)
-        listing = subprocess.run(["dpkg-deb", "-c", packages[0]], capture_output=True, check=True,
-                                 timeout=60).stdout.decode()
-        for path in INSTALLED:
-            self.assertIn("./usr/" + path, listing)
-        depends = subprocess.run(["dpkg-deb", "-f", packages[0], "Depends"], capture_output=True,
-                                 check=True, timeout=60).stdout.decode()
-        self.assertIn("libsdl2-2.0-0", depends)
-        self.assertIn("libpng16-16", depends)
+class PackageInstallTest(unittest.TestCase):
+    def test_package_installs_runs_and_removes(self):
+        package = built_package()
         env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        home = tempfile.mkdtemp(prefix="vorella-home-")
         try:
-            subprocess.run(["apt-get", "install", "-y", "-qq", packages[0]], check=True, env=env,
+            subprocess.run(["apt-get", "install", "-y", "-qq", package], check=True, env=env,
                            stdout=subprocess.DEVNULL, timeout=600)
             result = subprocess.run(["/usr/bin/vorella-render", "--help"], capture_output=True,
                                     timeout=30)
             self.assertEqual(result.returncode, 0)
+            result = subprocess.run(["/usr/libexec/xscreensaver/vorella", "--version"],
+                                    capture_output=True, timeout=30, env={"HOME": home})
+            self.assertEqual(result.stdout, b"vorella 1.0.0\n", result.stderr)
+            man = subprocess.run(["man", "-w", "vorella-launch"], capture_output=True, timeout=30)
+            self.assertEqual(man.stdout, b"/usr/share/man/man6/vorella-launch.6.gz\n")
         finally:
             subprocess.run(["apt-get", "remove", "-y", "-qq", "vorella"], env=env,
                            stdout=subprocess.DEVNULL, timeout=600)
+            shutil.rmtree(home)
         self.assertFalse(os.path.exists("/usr/bin/vorella-render"))
+        self.assertFalse(os.path.exists("/usr/libexec/xscreensaver/vorella"))
 
 
 if __name__ == "__main__":
