@@ -60,8 +60,8 @@ std::optional<RunError> error_of(Call&& call) {
 class TempFolder {
  public:
   TempFolder() {
-    char pattern[] = "/tmp/vorella-test-XXXXXX";
-    path_ = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorella-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
   }

@@ -68,6 +68,7 @@ class DisplayGoesAway(unittest.TestCase):
         finally:
             harness.stop_process(program)
             xvfb.stop()
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 def peak_resident_kb(pid):

@@ -350,8 +350,13 @@ class PackageTest(unittest.TestCase):
     @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed "
                          "(scripts/install-deps installs it)")
     def test_lintian_finds_no_error_and_no_warning(self):
-        result = subprocess.run(["lintian", "--display-info", self.package], capture_output=True,
-                                timeout=600)
+        scratch = tempfile.mkdtemp(prefix="vorella-lintian-")  # lintian leaves a cache file
+        try:
+            result = subprocess.run(["lintian", "--display-info", self.package],
+                                    capture_output=True, timeout=600,
+                                    env=dict(os.environ, TMPDIR=scratch))
+        finally:
+            shutil.rmtree(scratch)
         output = result.stdout.decode()
         print("lintian %s:\n%s" % (os.path.basename(self.package), output or "(nothing)"))
         self.assertEqual([line for line in output.splitlines() if line[:2] in ("E:", "W:")], [])

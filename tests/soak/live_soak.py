@@ -5,6 +5,7 @@ descriptors sampled every 10 seconds: both must stay flat.
 usage: tests/soak/live_soak.py BINARY [SECONDS]
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -48,3 +49,4 @@ try:
 finally:
     harness.stop_process(program)
     xvfb.stop()
+    shutil.rmtree(folder, ignore_errors=True)

@@ -25,18 +25,18 @@ def rss_kb(pid):
     return None
 
 
-folder = tempfile.mkdtemp(prefix="vorella-soak-")
-with open(os.path.join(folder, "VORELLA.INI"), "wb") as f:
-    f.write(settings_line(0, 0, 20))
-started = time.monotonic()
-process = subprocess.Popen([render, "--rings", str(rings), "--out", "out.png"], cwd=folder)
-samples = []
-while process.poll() is None:
-    value = rss_kb(process.pid)
-    if value is not None:
-        samples.append((time.monotonic() - started, value))
-    time.sleep(0.05)
-elapsed = time.monotonic() - started
+with tempfile.TemporaryDirectory(prefix="vorella-soak-") as folder:
+    with open(os.path.join(folder, "VORELLA.INI"), "wb") as f:
+        f.write(settings_line(0, 0, 20))
+    started = time.monotonic()
+    process = subprocess.Popen([render, "--rings", str(rings), "--out", "out.png"], cwd=folder)
+    samples = []
+    while process.poll() is None:
+        value = rss_kb(process.pid)
+        if value is not None:
+            samples.append((time.monotonic() - started, value))
+        time.sleep(0.05)
+    elapsed = time.monotonic() - started
 assert process.returncode == 0, process.returncode
 # A thousand rings take a few tens of milliseconds: the baseline is the first sample after 0.1 s.
 settled = [kb for t, kb in samples if t >= 0.1]
