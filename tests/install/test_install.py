@@ -4,6 +4,7 @@ import filecmp
 import glob
 import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -135,6 +136,23 @@ class InstallTest(unittest.TestCase):
             self.assertIn(b"usage: vorella", result.stderr)
         finally:
             shutil.rmtree(home)
+
+
+class DocumentationTest(unittest.TestCase):
+    def test_the_readme_lists_what_install_deps_installs(self):
+        script = read(os.path.join(SOURCE, "scripts/install-deps")).decode()
+        installed = set()
+        for block in re.findall(r"packages=\((.*?)\n\s*\)", script, re.S):
+            for line in block.splitlines():
+                installed.update(line.split("#")[0].split())
+        readme = read(os.path.join(SOURCE, "README.md")).decode()
+        table = readme.split("## Dependencies")[1].split("\n## ")[0]
+        listed = set()
+        for row in table.splitlines():
+            if row.startswith("| `"):
+                listed.update(re.findall(r"`([^`]+)`", row.split("|")[1]))
+        self.assertGreater(len(installed), 10)
+        self.assertEqual(listed, installed)
 
 
 class PlacesTest(unittest.TestCase):
