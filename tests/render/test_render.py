@@ -127,5 +127,34 @@ class RenderTest(unittest.TestCase):
         self.assertIn(b"usage: vorella-render", result.stdout)
 
 
+GOLDEN = os.path.join(os.path.dirname(__file__), "golden")
+
+
+class GoldenPictureTest(unittest.TestCase):
+    """Runs whose pictures were kept from the renderer before its drawing was made fast."""
+    CASES = [
+        ("rings-30000-noon", (0, 0, 20), ["--time", "12:00:00.00", "--step", "1", "--rings", "30000"]),
+        ("rings-2000-midnight-step-55", (0, 0, 20),
+         ["--time", "00:00:00.00", "--step", "55", "--rings", "2000"]),
+        ("rings-9000-step-100", (0, 0, 20), ["--time", "18:30:00.99", "--step", "100", "--rings", "9000"]),
+        ("keys-adjuster-twice", (1, 2, 3), ["--step", "13", "--keys", os.path.join(GOLDEN, "keys-adjuster-twice.keys")]),
+    ]
+
+    def test_pictures_and_settings_unchanged(self):
+        for name, levels, args in self.CASES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                with open(os.path.join(folder, "VORELLA.INI"), "wb") as f:
+                    f.write(settings_line(*levels))
+                result = subprocess.run([RENDER, *args, "--out", "out.png"], cwd=folder,
+                                        capture_output=True, timeout=120)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(read_indexed_png(os.path.join(folder, "out.png")),
+                                 read_indexed_png(os.path.join(GOLDEN, name + ".png")))
+                kept_settings = os.path.join(GOLDEN, name + ".ini")
+                if os.path.exists(kept_settings):
+                    self.assertEqual(read_bytes(os.path.join(folder, "VORELLA.INI")),
+                                     read_bytes(kept_settings))
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
