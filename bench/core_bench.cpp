@@ -33,6 +33,27 @@ void BM_DrawArc(benchmark::State& run) {
 }
 BENCHMARK(BM_DrawArc)->Arg(10)->Arg(70)->Arg(140);
 
+// One outline of the given radius: from its pattern, and by its four arcs.
+void BM_StarOutline(benchmark::State& run) {
+  Bench bench;
+  const auto radius = static_cast<int16_t>(run.range(0));
+  for (auto _ : run) {
+    draw_star_outline(bench.device->screen, 320, 240, 7, radius);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_StarOutline)->Arg(10)->Arg(70)->Arg(140);
+
+void BM_StarOutlineByArcs(benchmark::State& run) {
+  Bench bench;
+  const auto radius = static_cast<int16_t>(run.range(0));
+  for (auto _ : run) {
+    draw_star_outline_by_arcs(bench.device->screen, 320, 240, 7, radius);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_StarOutlineByArcs)->Arg(10)->Arg(70)->Arg(140);
+
 // One whole star of size 140 with outline step 2: three rings of outlines of four arcs.
 void BM_WholeStar(benchmark::State& run) {
   Bench bench;
@@ -78,6 +99,34 @@ void BM_Dissolve(benchmark::State& run) {
   }
 }
 BENCHMARK(BM_Dissolve);
+
+// The sweep by its 644 styled lines, as the dissolve drew it before its row masks.
+void BM_SweepByLines(benchmark::State& run) {
+  Bench bench;
+  for (auto _ : run) {
+    sweep_half_by_lines(bench.device->screen, 0);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SweepByLines);
+
+// The free-spot probe of one free square: by row scans, and pixel by pixel.
+void BM_ProbeFreeSquare(benchmark::State& run) {
+  Bench bench;
+  bench.state.centre_x = 320;
+  bench.state.centre_y = 240;
+  for (auto _ : run) benchmark::DoNotOptimize(probe_square(bench.device->screen, bench.state));
+}
+BENCHMARK(BM_ProbeFreeSquare);
+
+void BM_ProbeFreeSquareByReads(benchmark::State& run) {
+  Bench bench;
+  bench.state.centre_x = 320;
+  bench.state.centre_y = 240;
+  for (auto _ : run)
+    benchmark::DoNotOptimize(probe_square_by_reads(bench.device->screen, bench.state));
+}
+BENCHMARK(BM_ProbeFreeSquareByReads);
 
 // Whole stars of the show, on the virtual clock.
 void BM_StarCycle(benchmark::State& run) {

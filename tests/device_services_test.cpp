@@ -87,7 +87,7 @@ TEST(Keyboard, WaitForKeyNeedsAFreshPressAndLeavesIt) {
 
 TEST(Keyboard, RedirectedInputIsReadByteByByte) {
   VirtualDevice device(false);
-  device.platform.input_bytes = {'k', 0x1b};
+  device.platform.input_bytes = testing::bytes_of("k\x1b");
   EXPECT_EQ(poll_key(*device), "k");
   EXPECT_EQ(read_key(*device), "\x1b");
   try {

@@ -56,6 +56,13 @@ std::optional<RunError> error_of(Call&& call) {
   return std::nullopt;
 }
 
+// A byte reader over the given bytes.
+inline ByteReader bytes_of(std::string bytes) {
+  return [bytes = std::move(bytes), next = size_t{0}]() mutable -> int {
+    return next < bytes.size() ? static_cast<uint8_t>(bytes[next++]) : -1;
+  };
+}
+
 // A folder of its own, made the current one for the test.
 class TempFolder {
  public:

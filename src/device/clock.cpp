@@ -6,17 +6,9 @@
 namespace vorella {
 
 float seconds_from_hundredths(int32_t hundredths) {
-  // Nearest single to hundredths / 100, rounded once: the double quotient may round the
-  // wrong way after its own rounding, so its neighbours are compared exactly (a single times
-  // 100 is exact in double). A tie cannot occur: a quarter is exact in a single below 2^22.
-  const double exact = hundredths;
-  float best = static_cast<float>(exact / 100.0);
-  auto distance = [&](float candidate) {
-    return std::fabs(static_cast<double>(candidate) * 100.0 - exact);
-  };
-  for (float candidate : {std::nextafter(best, -INFINITY), std::nextafter(best, INFINITY)})
-    if (distance(candidate) < distance(best)) best = candidate;
-  return best;
+  // A day's hundredths and 100 are exact singles, and a single division rounds its exact
+  // quotient once to the nearest single.
+  return static_cast<float>(hundredths) / 100.0f;
 }
 
 float clock_seconds(Device& device) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "device/run_error.h"
@@ -145,29 +146,45 @@ int32_t arc_position(float angle, int32_t r, int32_t q, CodePlace where) {
   return static_cast<int32_t>(std::nearbyint((n & 1) == 0 ? base + offset : base - offset));
 }
 
-template <bool Clip>
-void walk_arc(Screen& screen, int cx, int cy, int32_t r, int32_t q, int32_t s, int32_t e,
-              ColourIndex index) {
+// The whole-pixel radius and the positions of the two angles of an arc call.
+struct ArcWalk {
+  int32_t r;
+  int32_t q;
+  int32_t s;
+  int32_t e;
+};
+
+ArcWalk arc_walk_of(float radius, float start, float end, int16_t colour, CodePlace where) {
+  if (radius < 0.0f || colour < -1) raise_run_error(RunError::illegal_function_call, {}, where);
+  const double rounded = std::nearbyint(static_cast<double>(radius));
+  if (rounded > 32767.0) raise_run_error(RunError::overflow, {}, where);
+  const auto r = static_cast<int32_t>(rounded);
+  const auto q = static_cast<int32_t>(
+      std::nearbyint(static_cast<double>(r) * static_cast<double>(0.70710677f)));
+  return {r, q, arc_position(start, r, q, where), arc_position(end, r, q, where)};
+}
+
+// The midpoint walk of one eighth of the circle; plot(dx, dy) gets every candidate whose
+// position lies on the arc, as an offset from the centre.
+template <class Plot>
+void walk_arc(const ArcWalk& arc, Plot&& plot) {
+  const int32_t q = arc.q;
+  const int32_t s = arc.s;
+  const int32_t e = arc.e;
   const bool wraps = e < s;
   auto passes = [&](int32_t p) { return wraps ? (p <= e || p >= s) : (p >= s && p <= e); };
-  auto plot = [&](int px, int py) {
-    if constexpr (Clip) {
-      if (!on_screen(px, py)) return;
-    }
-    screen.at(px, py) = index;
-  };
   int32_t x = 0;
-  int32_t y = r;
-  int32_t d = 1 - r;
+  int32_t y = arc.r;
+  int32_t d = 1 - arc.r;
   for (;;) {
-    if (passes(x)) plot(cx + y, cy - x);
-    if (passes(2 * q - x)) plot(cx + x, cy - y);
-    if (passes(2 * q + x)) plot(cx - x, cy - y);
-    if (passes(4 * q - x)) plot(cx - y, cy - x);
-    if (passes(4 * q + x)) plot(cx - y, cy + x);
-    if (passes(6 * q - x)) plot(cx - x, cy + y);
-    if (passes(6 * q + x)) plot(cx + x, cy + y);
-    if (passes(8 * q - x)) plot(cx + y, cy + x);
+    if (passes(x)) plot(y, -x);
+    if (passes(2 * q - x)) plot(x, -y);
+    if (passes(2 * q + x)) plot(-x, -y);
+    if (passes(4 * q - x)) plot(-y, -x);
+    if (passes(4 * q + x)) plot(-y, x);
+    if (passes(6 * q - x)) plot(-x, y);
+    if (passes(6 * q + x)) plot(x, y);
+    if (passes(8 * q - x)) plot(y, x);
     if (x >= y) break;
     if (d >= 0) {
       d += 2 * x - 2 * y + 5;
@@ -183,20 +200,74 @@ void walk_arc(Screen& screen, int cx, int cy, int32_t r, int32_t q, int32_t s, i
 
 void draw_arc(Screen& screen, int16_t cx, int16_t cy, float radius, float start, float end,
               int16_t colour, CodePlace where) {
-  if (radius < 0.0f || colour < -1) raise_run_error(RunError::illegal_function_call, {}, where);
-  const double rounded = std::nearbyint(static_cast<double>(radius));
-  if (rounded > 32767.0) raise_run_error(RunError::overflow, {}, where);
-  const auto r = static_cast<int32_t>(rounded);
-  const auto q = static_cast<int32_t>(
-      std::nearbyint(static_cast<double>(r) * static_cast<double>(0.70710677f)));
-  const int32_t s = arc_position(start, r, q, where);
-  const int32_t e = arc_position(end, r, q, where);
+  const ArcWalk arc = arc_walk_of(radius, start, end, colour, where);
   const ColourIndex index = as_index(colour);
-  if (cx - r >= 0 && cx + r < screen_width && cy - r >= 0 && cy + r < screen_height)
-    walk_arc<false>(screen, cx, cy, r, q, s, e, index);
-  else
-    walk_arc<true>(screen, cx, cy, r, q, s, e, index);
+  const int32_t r = arc.r;
+  if (cx - r >= 0 && cx + r < screen_width && cy - r >= 0 && cy + r < screen_height) {
+    walk_arc(arc, [&](int dx, int dy) { screen.at(cx + dx, cy + dy) = index; });
+  } else {
+    walk_arc(arc, [&](int dx, int dy) {
+      if (on_screen(cx + dx, cy + dy)) screen.at(cx + dx, cy + dy) = index;
+    });
+  }
   screen.mark_changed(cx - r, cy - r, cx + r, cy + r);
+}
+
+void arc_offsets(float radius, float start, float end, std::vector<PixelOffset>& offsets,
+                 CodePlace where) {
+  const ArcWalk arc = arc_walk_of(radius, start, end, 0, where);
+  walk_arc(arc, [&](int dx, int dy) { offsets.push_back({dx, dy}); });
+}
+
+bool area_is_background(const Screen& screen, int left, int top, int right, int bottom) {
+  const size_t width = static_cast<size_t>(right - left + 1);
+  for (int y = top; y <= bottom; ++y) {
+    const ColourIndex* row = &screen.pixels[static_cast<size_t>(y * screen_width + left)];
+    // Eight pixels at a time; the last word overlaps the one before it when the width is odd.
+    size_t x = 0;
+    uint64_t any = 0;
+    for (; x + 8 <= width; x += 8) {
+      uint64_t word;
+      std::memcpy(&word, row + x, 8);
+      any |= word;
+    }
+    if (x < width) {
+      if (width >= 8) {
+        uint64_t word;
+        std::memcpy(&word, row + width - 8, 8);
+        any |= word;
+      } else {
+        for (; x < width; ++x) any |= row[x];
+      }
+    }
+    if (any != 0) return false;
+  }
+  return true;
+}
+
+void keep_masked_rows(Screen& screen, const RowMask& even_rows, const RowMask& odd_rows) {
+  for (int y = 0; y < screen_height; ++y) {
+    ColourIndex* row = &screen.pixels[static_cast<size_t>(y * screen_width)];
+    const RowMask& mask = (y & 1) == 0 ? even_rows : odd_rows;
+    for (size_t x = 0; x < screen_width; x += 8) {
+      uint64_t pixels;
+      uint64_t keep;
+      std::memcpy(&pixels, row + x, 8);
+      std::memcpy(&keep, mask.data() + x, 8);
+      pixels &= keep;
+      std::memcpy(row + x, &pixels, 8);
+    }
+  }
+  screen.mark_changed(0, 0, screen_width - 1, screen_height - 1);
+}
+
+void draw_pixel_pattern(Screen& screen, int x, int y, const PixelPattern& pattern,
+                        ColourIndex colour) {
+  ColourIndex* pixels = screen.pixels.data();
+  const int32_t origin = y * screen_width + x;
+  for (const int32_t offset : pattern.offsets) pixels[origin + offset] = colour;
+  screen.mark_changed(x + pattern.box.left, y + pattern.box.top, x + pattern.box.right,
+                      y + pattern.box.bottom);
 }
 
 size_t block_image_bytes(int width, int height) {

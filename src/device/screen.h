@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "device/code_place.h"
 
@@ -73,6 +74,41 @@ void draw_styled_line(Screen& screen, int16_t x1, int16_t y1, int16_t x2, int16_
                       int16_t colour, uint16_t style);
 void draw_arc(Screen& screen, int16_t cx, int16_t cy, float radius, float start, float end,
               int16_t colour, CodePlace where = {});
+
+// The pixels that draw_arc with these arguments sets, as offsets from its centre, in the order
+// it sets them; the same refusals as draw_arc.
+struct PixelOffset {
+  int dx;
+  int dy;
+  bool operator==(const PixelOffset&) const = default;
+};
+void arc_offsets(float radius, float start, float end, std::vector<PixelOffset>& offsets,
+                 CodePlace where = {});
+
+// Fast forms for the show's hot paths. Each does what a sequence of the operations above does,
+// pixel for pixel, on the part of the picture it names, which must lie wholly on the screen.
+
+// Whether every pixel of the rectangle (both corners included) is colour 0.
+bool area_is_background(const Screen& screen, int left, int top, int right, int bottom);
+
+// Every pixel ANDed with its column's byte of a row mask (0xFF keeps, 0 clears), the even rows
+// with one mask and the odd rows with the other.
+using RowMask = std::array<uint8_t, screen_width>;
+void keep_masked_rows(Screen& screen, const RowMask& even_rows, const RowMask& odd_rows);
+
+// A fixed set of pixels around a point: offsets dy * screen_width + dx, and the rectangle of
+// (dx, dy) that holds them all.
+struct PixelPattern {
+  std::span<const int32_t> offsets;
+  PixelArea box;
+  bool fits_at(int x, int y) const {
+    return x + box.left >= 0 && x + box.right < screen_width && y + box.top >= 0 &&
+           y + box.bottom < screen_height;
+  }
+};
+// Sets the pattern's pixels around (x, y), where it fits, to the colour.
+void draw_pixel_pattern(Screen& screen, int x, int y, const PixelPattern& pattern,
+                        ColourIndex colour);
 
 // A caller-owned block buffer: header words width and height, then the pixels in planes.
 using BlockImage = std::span<uint16_t>;

@@ -27,41 +27,40 @@ int16_t nearest(double value) {
 
 }  // namespace
 
-void draw_star_outline(Screen& screen, int16_t cx, int16_t cy, int16_t colour, int16_t t) {
-  const auto radius = static_cast<float>(t);
-  const auto left = static_cast<int16_t>(cx - t);
-  const auto right = static_cast<int16_t>(cx + t);
-  const auto up = static_cast<int16_t>(cy - t);
-  const auto down = static_cast<int16_t>(cy + t);
-  draw_arc(screen, left, down, radius, 0.0f, 1.5707f, colour);
-  draw_arc(screen, right, down, radius, 1.5707f, 3.1416f, colour);
-  draw_arc(screen, right, up, radius, 3.1416f, 4.7123f, colour);
-  draw_arc(screen, left, up, radius, 4.7123f, 6.283f, colour);
-}
-
 void next_twinkle_slot(int16_t& result, int16_t colour, int16_t offset) {
   result = static_cast<int16_t>((colour + offset) % 16);
 }
 
+bool probe_square_by_reads(const Screen& screen, ShowState& state) {
+  for (state.probe_dx = -probe_half_width; state.probe_dx <= probe_half_width; ++state.probe_dx) {
+    for (state.probe_dy = -probe_half_width; state.probe_dy <= probe_half_width; ++state.probe_dy) {
+      if (read_pixel(screen, static_cast<int16_t>(state.centre_x + state.probe_dx),
+                     static_cast<int16_t>(state.centre_y + state.probe_dy)) != 0)
+        return false;
+    }
+  }
+  return true;
+}
+
+bool probe_square(const Screen& screen, ShowState& state) {
+  const int left = state.centre_x - probe_half_width;
+  const int top = state.centre_y - probe_half_width;
+  const int right = state.centre_x + probe_half_width;
+  const int bottom = state.centre_y + probe_half_width;
+  if (left < 0 || top < 0 || right >= screen_width || bottom >= screen_height)
+    return probe_square_by_reads(screen, state);
+  // Which pixel ends a candidate is not kept: the next candidate sets the offsets afresh.
+  if (!area_is_background(screen, left, top, right, bottom)) return false;
+  state.probe_dx = probe_half_width + 1;
+  state.probe_dy = probe_half_width + 1;
+  return true;
+}
+
 void find_free_spot(Device& device, ShowState& state) {
-  const Screen& screen = device.screen;
-  for (;;) {
+  do {
     state.centre_x = nearest(random_fraction(device) * 620.0);
     state.centre_y = nearest(random_fraction(device) * 460.0);
-    bool free = true;
-    for (state.probe_dx = -probe_half_width; free && state.probe_dx <= probe_half_width;
-         ++state.probe_dx) {
-      for (state.probe_dy = -probe_half_width; state.probe_dy <= probe_half_width;
-           ++state.probe_dy) {
-        if (read_pixel(screen, static_cast<int16_t>(state.centre_x + state.probe_dx),
-                       static_cast<int16_t>(state.centre_y + state.probe_dy)) != 0) {
-          free = false;
-          break;
-        }
-      }
-    }
-    if (free) return;
-  }
+  } while (!probe_square(device.screen, state));
 }
 
 void fit_star_size(Device& device, ShowState& state) {

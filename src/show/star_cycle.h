@@ -4,6 +4,7 @@
 
 #include "common/show_state.h"
 #include "device/device.h"
+#include "show/star_outline.h"
 
 namespace vorella {
 
@@ -16,12 +17,14 @@ void start_show(Device& device, ShowState& state);
 void run_star(Device& device, ShowState& state);
 
 void find_free_spot(Device& device, ShowState& state);
+// Whether the 51 x 51 square around the candidate centre is all background: by reading each
+// pixel in the search's order, and by the fastest exact means.
+bool probe_square_by_reads(const Screen& screen, ShowState& state);
+bool probe_square(const Screen& screen, ShowState& state);
 void fit_star_size(Device& device, ShowState& state);
 void draw_rings(Device& device, ShowState& state);
 void choose_twinkle_slot(ShowState& state);
 
-void draw_star_outline(Screen& screen, int16_t centre_x, int16_t centre_y, int16_t colour,
-                       int16_t radius);
 void next_twinkle_slot(int16_t& result, int16_t colour, int16_t offset);
 
 }  // namespace vorella

@@ -1,8 +1,12 @@
 """Runs vorella-render as a user would and checks the pictures it writes."""
 import os
+import resource
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "icon"))
@@ -125,6 +129,241 @@ class RenderTest(unittest.TestCase):
         result = subprocess.run([RENDER, "--help"], capture_output=True, timeout=30)
         self.assertEqual(result.returncode, 0)
         self.assertIn(b"usage: vorella-render", result.stdout)
+
+
+PNG_END = b"IEND\xaeB`\x82"
+PAGE = (0, 0, 29)
+TEXT = (0, 39, 55)
+READ_ME_LINES = b"".join(b"Line %02d of the read-me\r\n" % n for n in range(1, 41))
+
+
+def nonzero(rows, top=0, bottom=480):
+    return [(x, y) for y in range(top, bottom) for x, value in enumerate(rows[y]) if value]
+
+
+class KeyScriptTest(unittest.TestCase):
+    """Key scripts that reach the read-me viewer and the background panel."""
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.dir = self.folder.name
+        with open(os.path.join(self.dir, "VORELLA.INI"), "wb") as f:
+            f.write(settings_line(5, 12, 40))
+        with open(os.path.join(self.dir, "READVRL.TXT"), "wb") as f:
+            f.write(READ_ME_LINES)
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def run_keys(self, keys, *args, out="out.png"):
+        with open(os.path.join(self.dir, "keys"), "wb") as f:
+            f.write(keys)
+        result = subprocess.run([RENDER, "--keys", "keys", *args, "--out", out], cwd=self.dir,
+                                capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return read_indexed_png(os.path.join(self.dir, out))
+
+    def test_f1_shows_the_first_page_and_the_run_ends_at_its_wait(self):
+        _, _, palette, rows = self.run_keys(b"\0;")
+        self.assertEqual(palette[0], tuple(widened(v) for v in PAGE))
+        self.assertEqual(palette[1], tuple(widened(v) for v in TEXT))
+        # 29 lines from column 8, "Press any key" from column 2 of row 30.
+        lines = nonzero(rows, 0, 464)
+        self.assertEqual({y // 16 for _, y in lines}, set(range(29)))
+        self.assertGreaterEqual(min(x for x, _ in lines), 7 * 8)
+        prompt = nonzero(rows, 464, 480)
+        self.assertGreaterEqual(min(x for x, _ in prompt), 8)
+        self.assertLess(max(x for x, _ in prompt), 8 + 13 * 8)
+
+    def test_a_key_at_the_page_prompt_shows_the_last_page(self):
+        rows = self.run_keys(b"\0;a")[3]
+        self.assertEqual({y // 16 for _, y in nonzero(rows, 0, 464)}, set(range(11)))
+        prompt = nonzero(rows, 464, 480)
+        self.assertGreaterEqual(min(x for x, _ in prompt), 24 * 8)  # the end prompt, column 25
+        self.assertLess(max(x for x, _ in prompt), (24 + 31) * 8)
+
+    def test_after_the_viewer_the_show_goes_on_a_cleared_screen(self):
+        os.mkdir(os.path.join(self.dir, "frames"))
+        self.run_keys(b"\0;ab", "--frames", "frames")
+        frames = sorted(os.listdir(os.path.join(self.dir, "frames")))
+        # Polls: F1 after the first ring; then the keys left by the two waits, one a ring;
+        # the run ends at the next poll.
+        self.assertEqual(len(frames), 4)
+        first = read_indexed_png(os.path.join(self.dir, "frames", frames[0]))[3]
+        palette, after = read_indexed_png(os.path.join(self.dir, "frames", frames[1]))[2:]
+        self.assertEqual(palette[0], (widened(5), widened(12), widened(40)))
+        # The next ring is the one that a run without the viewer draws, without the first.
+        result = subprocess.run([RENDER, "--rings", "2", "--out", "two.png"], cwd=self.dir,
+                                capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 0)
+        two = self.picture_rows("two.png")
+        erased = 0
+        for y in range(480):
+            for x in range(640):
+                if after[y][x] != two[y][x]:
+                    self.assertEqual(after[y][x], 0, (x, y))
+                    self.assertNotEqual(first[y][x], 0, (x, y))
+                    erased += 1
+        self.assertGreater(erased, 0)
+        self.assertTrue(nonzero(after))
+
+    def picture_rows(self, name):
+        return read_indexed_png(os.path.join(self.dir, name))[3]
+
+    def test_key_that_ends_a_wait_stays_queued(self):
+        # Esc ends the page prompt's wait and z the end prompt's; back in the show, the first
+        # poll takes the queued Esc and the program ends: two polls in all.
+        os.mkdir(os.path.join(self.dir, "frames"))
+        self.run_keys(b"\0;\x1bz", "--frames", "frames")
+        self.assertEqual(len(os.listdir(os.path.join(self.dir, "frames"))), 2)
+
+    def test_extended_key_in_the_panel_is_one_key(self):
+        # k opens the panel; 0 and r are one extended key, which matches nothing; Enter saves.
+        self.run_keys(b"k\0r\r")
+        with open(os.path.join(self.dir, "VORELLA.INI"), "rb") as f:
+            self.assertEqual(f.read(), settings_line(5, 12, 40))
+        self.run_keys(b"kr\r")
+        with open(os.path.join(self.dir, "VORELLA.INI"), "rb") as f:
+            self.assertEqual(f.read(), settings_line(6, 12, 40))
+
+    def test_keys_are_read_as_the_run_takes_them(self):
+        # A pipe that stays open after its keys: the run must end at the Esc without its end.
+        fifo = os.path.join(self.dir, "keys.fifo")
+        os.mkfifo(fifo)
+        render = subprocess.Popen([RENDER, "--keys", fifo, "--out", "out.png"], cwd=self.dir)
+        writer = open(fifo, "wb")
+        try:
+            writer.write(b"xyz\x1b")
+            writer.flush()
+            self.assertEqual(render.wait(timeout=60), 0)
+        finally:
+            render.kill()
+            writer.close()
+
+
+class HostileArgumentsTest(unittest.TestCase):
+    """Arguments that name what cannot be read or written: a reason, status 1, nothing left."""
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.dir = self.folder.name
+        with open(os.path.join(self.dir, "VORELLA.INI"), "wb") as f:
+            f.write(settings_line(5, 12, 40))
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def render(self, *args, **popen):
+        return subprocess.run([RENDER, *args], cwd=self.dir, capture_output=True, timeout=120,
+                              **popen)
+
+    def left_in_folder(self):
+        return sorted(os.listdir(self.dir))
+
+    def test_refused_before_the_run(self):
+        os.mkdir(os.path.join(self.dir, "folder"))
+        with open(os.path.join(self.dir, "file"), "wb") as f:
+            f.write(b"x")
+        cases = [
+            (["--keys", "folder", "--out", "out.png"], b"--keys folder: Is a directory"),
+            (["--keys", "missing", "--out", "out.png"], b"--keys missing: No such file or directory"),
+            (["--rings", "2000000", "--frames", "", "--out", "out.png"],
+             b"--frames: the folder name is empty"),
+            (["--rings", "2000000", "--frames", "missing", "--out", "out.png"],
+             b"--frames missing: no file can be made there: No such file or directory"),
+            (["--rings", "2000000", "--frames", "file", "--out", "out.png"],
+             b"--frames file: no file can be made there: Not a directory"),
+            (["--rings", "2000000", "--frames", "/proc", "--out", "out.png"],
+             b"--frames /proc: no file can be made there"),
+            (["--rings", "2000000", "--out", "missing/out.png"],
+             b"--out missing/out.png: no file can be made in missing: No such file or directory"),
+            (["--rings", "2000000", "--out", "folder"], b"--out folder: Is a directory"),
+        ]
+        for args, message in cases:
+            with self.subTest(args):
+                result = self.render(*args)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(b"vorella-render: " + message, result.stderr)
+                self.assertEqual(self.left_in_folder(), ["VORELLA.INI", "file", "folder"])
+                self.assertEqual(os.listdir(os.path.join(self.dir, "folder")), [])
+
+    def test_full_disk_gives_the_reason_and_leaves_the_old_picture(self):
+        with open(os.path.join(self.dir, "out.png"), "wb") as f:
+            f.write(b"the old picture")
+
+        def small_file_limit():
+            # Past the limit a write fails with "File too large" instead of the signal.
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1000, 1000))
+
+        result = self.render("--rings", "30", "--out", "out.png", preexec_fn=small_file_limit)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"vorella-render: out.png: File too large", result.stderr)
+        self.assertEqual(self.left_in_folder(), ["VORELLA.INI", "out.png"])
+        self.assertEqual(read_bytes(os.path.join(self.dir, "out.png")), b"the old picture")
+        result = self.render("--rings", "3", "--out", "/dev/full")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"vorella-render: /dev/full: No space left on device", result.stderr)
+
+    def test_frame_that_cannot_be_written_ends_the_run(self):
+        os.mkdir(os.path.join(self.dir, "frames"))
+
+        def small_file_limit():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1000, 1000))
+
+        result = self.render("--rings", "2000000", "--frames", "frames", "--out", "out.png",
+                             preexec_fn=small_file_limit)
+        self.assertEqual(result.returncode, 1)
+        self.assertRegex(result.stderr, rb"^vorella-render: frames/frame-0000\d\d.png: File too large\n$")
+        # The frames before it are whole, the failed one is not left half written.
+        frames = sorted(os.listdir(os.path.join(self.dir, "frames")))
+        self.assertEqual(frames, ["frame-%06d.png" % n for n in range(1, len(frames) + 1)])
+        for frame in frames:
+            self.assertTrue(read_bytes(os.path.join(self.dir, "frames", frame)).endswith(PNG_END))
+        self.assertEqual(self.left_in_folder(), ["VORELLA.INI", "frames"])
+
+    def test_replaced_picture_keeps_its_mode_and_links_are_written_through(self):
+        os.mkdir(os.path.join(self.dir, "pictures"))
+        target = os.path.join(self.dir, "pictures", "stars.png")
+        with open(target, "wb") as f:
+            f.write(b"old")
+        os.chmod(target, 0o640)
+        os.symlink("pictures/stars.png", os.path.join(self.dir, "link.png"))
+        self.assertEqual(self.render("--rings", "3", "--out", "link.png").returncode, 0)
+        self.assertTrue(os.path.islink(os.path.join(self.dir, "link.png")))
+        self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o640)
+        self.assertEqual(read_indexed_png(target)[:2], (640, 480))
+        self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "pictures"))), ["stars.png"])
+
+
+GOLDEN = os.path.join(os.path.dirname(__file__), "golden")
+
+
+class GoldenPictureTest(unittest.TestCase):
+    """Runs whose pictures were kept from the renderer before its drawing was made fast."""
+    CASES = [
+        ("rings-30000-noon", (0, 0, 20), ["--time", "12:00:00.00", "--step", "1", "--rings", "30000"]),
+        ("rings-2000-midnight-step-55", (0, 0, 20),
+         ["--time", "00:00:00.00", "--step", "55", "--rings", "2000"]),
+        ("rings-9000-step-100", (0, 0, 20), ["--time", "18:30:00.99", "--step", "100", "--rings", "9000"]),
+        ("keys-adjuster-twice", (1, 2, 3), ["--step", "13", "--keys", os.path.join(GOLDEN, "keys-adjuster-twice.keys")]),
+    ]
+
+    def test_pictures_and_settings_unchanged(self):
+        for name, levels, args in self.CASES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                with open(os.path.join(folder, "VORELLA.INI"), "wb") as f:
+                    f.write(settings_line(*levels))
+                result = subprocess.run([RENDER, *args, "--out", "out.png"], cwd=folder,
+                                        capture_output=True, timeout=120)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(read_indexed_png(os.path.join(folder, "out.png")),
+                                 read_indexed_png(os.path.join(GOLDEN, name + ".png")))
+                kept_settings = os.path.join(GOLDEN, name + ".ini")
+                if os.path.exists(kept_settings):
+                    self.assertEqual(read_bytes(os.path.join(folder, "VORELLA.INI")),
+                                     read_bytes(kept_settings))
 
 
 if __name__ == "__main__":

@@ -1,11 +1,11 @@
 // vorella-render: the show on the virtual platform, with a virtual clock, written as PNG.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 
 #include "device/device.h"
+#include "device/output_file.h"
+#include "device/streamed_file.h"
 #include "device/virtual/virtual_platform.h"
 #include "png_writer.h"
 #include "render_options.h"
@@ -35,24 +35,35 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Everything that the run will write or read is checked before it starts.
+  if (auto refusal = output_refusal(options->out_file))
+    return fail("--out " + options->out_file + ": " + *refusal);
+  if (options->frames_dir) {
+    if (auto refusal = folder_refusal(*options->frames_dir))
+      return fail((options->frames_dir->empty() ? "--frames" : "--frames " + *options->frames_dir) +
+                  ": " + *refusal);
+  }
+  std::unique_ptr<StreamedFile> keys;
+  if (options->keys_file) {
+    keys = StreamedFile::open(*options->keys_file, error);
+    if (!keys) return fail("--keys " + error);
+  }
+
   VirtualPlatform platform;
   platform.clock_hundredths = options->start_hundredths;
   platform.step_hundredths = options->step_hundredths;
-  if (options->keys_file) {
-    std::ifstream keys(*options->keys_file, std::ios::binary);
-    if (!keys) return fail(*options->keys_file + ": cannot be read");
-    platform.input_bytes.assign(std::istreambuf_iterator<char>(keys), {});
-  } else {
-    platform.filler_bytes = *options->rings - 1;
-  }
+  // The keys come as a user types them, not on a redirected standard input.
+  platform.input_is_console = true;
+  platform.scripted_keyboard = keys ? ScriptedKeyboard([&keys] { return keys->get(); })
+                                    : ScriptedKeyboard::empty_polls(*options->rings - 1);
   int64_t frame_number = 0;
   std::string frame_error;
   if (options->frames_dir) {
     platform.on_service = [&](const Screen& screen, ServiceReason reason) {
-      if (reason != ServiceReason::key_poll || !frame_error.empty()) return;
+      if (reason != ServiceReason::key_poll) return;
       char name[32];
       std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(++frame_number));
-      write_screen_png(screen, *options->frames_dir + name, frame_error);
+      if (!write_screen_png(screen, *options->frames_dir + name, frame_error)) throw ProgramEnd{1};
     };
   }
 
@@ -61,6 +72,7 @@ int main(int argc, char** argv) {
   std::cout << platform.output << std::flush;
   for (const std::string& line : platform.error_lines) std::cerr << line << "\n";
   if (!frame_error.empty()) return fail(frame_error);
+  if (keys && !keys->read_error().empty()) return fail(keys->read_error());
   if (!write_screen_png(device->screen, options->out_file, error)) return fail(error);
   return status;
 }

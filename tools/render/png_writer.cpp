@@ -3,10 +3,10 @@
 #include <png.h>
 
 #include <array>
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
+#include <new>
+
+#include "device/output_file.h"
 
 namespace vorella {
 
@@ -16,23 +16,29 @@ png_byte widened(uint8_t level) {
   return static_cast<png_byte>((level << 2) | (level >> 4));
 }
 
+void append_bytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  try {
+    bytes->insert(bytes->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");  // no exception may cross libpng's frames
+  }
+}
+
+void no_flush(png_structp) {}
+
 }  // namespace
 
-bool write_screen_png(const Screen& screen, const std::string& path, std::string& reason) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    reason = path + ": " + std::strerror(errno);
-    return false;
-  }
+bool encode_screen_png(const Screen& screen, std::vector<uint8_t>& png_bytes, std::string& reason) {
+  png_bytes.clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    reason = path + ": the PNG could not be written";
+    reason = "the picture could not be encoded as PNG (out of memory)";
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &png_bytes, append_bytes, no_flush);
   png_set_IHDR(png, info, screen_width, screen_height, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::array<png_color, 16> palette{};
@@ -45,11 +51,12 @@ bool write_screen_png(const Screen& screen, const std::string& path, std::string
     png_write_row(png, &screen.pixels[static_cast<size_t>(y * screen_width)]);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) {
-    reason = path + ": " + std::strerror(errno);
-    return false;
-  }
   return true;
+}
+
+bool write_screen_png(const Screen& screen, const std::string& path, std::string& reason) {
+  std::vector<uint8_t> png;
+  return encode_screen_png(screen, png, reason) && write_whole_file(path, png, reason);
 }
 
 }  // namespace vorella

@@ -13,6 +13,10 @@ std::optional<std::string> VirtualPlatform::open_display() {
 void VirtualPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason reason) {
   if (on_service) on_service(screen, reason);
   screen.mark_shown();
+  if (scripted_keyboard) {
+    scripted_keyboard->serve(keyboard, reason);
+    return;
+  }
   if (reason == ServiceReason::key_wait) {
     if (key_waits_left == 0) throw ProgramEnd{0};
     if (key_waits_left > 0) --key_waits_left;
@@ -61,10 +65,10 @@ void VirtualPlatform::start_tone(double frequency_hz, int64_t duration_us) {
 }
 
 std::optional<uint8_t> VirtualPlatform::read_input_byte() {
-  if (!input_bytes.empty()) {
-    const uint8_t byte = input_bytes.front();
-    input_bytes.pop_front();
-    return byte;
+  if (input_bytes) {
+    const int byte = input_bytes();
+    if (byte >= 0) return static_cast<uint8_t>(byte);
+    input_bytes = nullptr;
   }
   if (filler_bytes > 0) {
     --filler_bytes;

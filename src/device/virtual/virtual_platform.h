@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "device/byte_reader.h"
 #include "device/platform.h"
+#include "device/virtual/key_script.h"
 
 namespace vorella {
 
@@ -31,11 +34,16 @@ class VirtualPlatform : public Platform {
   int32_t step_hundredths = 1;
   int64_t monotonic_now_us = 0;
 
-  // Standard input: when not the console, these bytes, then filler bytes, then the end.
+  // Standard input: when not the console, the bytes of this reader as they are taken, then
+  // filler bytes, then the end.
   bool input_is_console = false;
   bool output_is_console = false;
-  std::deque<uint8_t> input_bytes;
+  ByteReader input_bytes;
   int64_t filler_bytes = 0;
+
+  // The keyboard of a run played from a key script (the renderer's), in place of the presses
+  // below.
+  std::optional<ScriptedKeyboard> scripted_keyboard;
 
   // Presses delivered one per key wait (a modifier when none is left) and to a key read
   // that finds the queue empty (the end of the run when none is left).
