@@ -57,6 +57,7 @@ TEST(ProgramEnd, ErrorStopRedirectedHasNoPrompt) {
 
 TEST(ProgramEnd, ErrorStopOnTheConsolePromptsOnScreen) {
   VirtualDevice device(true);
+  device.platform.presses.push_back({VirtualPress::Kind::key, {'x', 0}});  // the prompt's key
   const int status = run_program(*device, [&] {
     open_graphics_screen(*device);
     raise_run_error(RunError::file_not_found);
