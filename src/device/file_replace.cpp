@@ -54,7 +54,8 @@ Place follow_links(const std::string& name, CodePlace where) {
     std::string target(PATH_MAX, '\0');
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
     if (length <= 0) return place_of(path);  // the open that follows reports it
-    if (static_cast<size_t>(length) == target.size()) fail(save_roles.unlisted_open_refusal, name, ENAMETOOLONG, where);
+    if (static_cast<size_t>(length) == target.size())
+      fail(save_roles.unlisted_open_refusal, name, ENAMETOOLONG, where);
     target.resize(static_cast<size_t>(length));
     if (target.front() != '/') {
       const size_t slash = path.rfind('/');
@@ -84,8 +85,8 @@ ExistingFile lock_existing(int folder, const Place& place, const std::string& na
     // No write bit is the read-only attribute; refused even where the system would allow root.
     if ((named.st_mode & 0222) == 0) fail(RunError::path_file_access, name, EACCES, where);
     ExistingFile existing;
-    existing.descriptor.reset(open_at(folder, place.base,
-                                      O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    existing.descriptor.reset(
+        open_at(folder, place.base, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (!existing.descriptor.is_open()) {
       if (errno == ENOENT) continue;  // replaced by another save between the two looks
       fail(run_error_for_open(errno, save_roles), name, errno, where);
@@ -159,8 +160,8 @@ bool link_unnamed(int folder, int file, const std::string& temporary, CodePlace 
 // The named fallback: the temporary name is made and locked at once; a failed save removes it.
 UniqueDescriptor create_named(int folder, const std::string& temporary, CodePlace where) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    UniqueDescriptor file(open_at(folder, temporary,
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueDescriptor file(
+        open_at(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.is_open()) {
       if (errno != EEXIST) return file;
       clear_abandoned_temporary(folder, temporary, where);
@@ -211,7 +212,8 @@ Outcome replace_through_temporary(int folder, const Place& place, const Existing
   const std::string temporary = temporary_name(place);
   for (const bool nameless : {true, false}) {
     TemporaryName named{folder, {}};
-    UniqueDescriptor file = nameless ? create_unnamed(folder) : create_named(folder, temporary, where);
+    UniqueDescriptor file =
+        nameless ? create_unnamed(folder) : create_named(folder, temporary, where);
     if (!file.is_open()) {
       if (nameless && errno == EOPNOTSUPP) continue;
       if (exists && is_refusal(errno)) return Outcome::write_in_place;  // a folder not writable
