@@ -19,10 +19,11 @@ void on_end_signal(int signal_number) {
   record_end_signal(signal_number);
 }
 
+// Gives up on an end signal: a reader that takes nothing must not hold the program.
 void write_fully(int descriptor, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(descriptor, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EINTR && pending_end_signal() == 0) continue;
     if (written <= 0) return;
     text.remove_prefix(static_cast<size_t>(written));
   }
