@@ -12,6 +12,7 @@ import harness
 from harness import rgb, settings_line, wait_until
 
 BACKGROUND = rgb((5, 12, 40))
+PANEL = rgb((55, 55, 0))
 PROMPT = b"Press any key to return to system"
 
 
@@ -104,6 +105,16 @@ class InputScenario(harness.Scenario):
         window = wait_until(self.window_ids, 10, what="the window")[0]
         subprocess.run(["xdotool", "windowclose", window], env=self.env(), timeout=10)
         self.assertEqual(self.finish()[0], 0)
+
+    def test_the_panel_waiting_on_an_empty_pipe_sees_the_window_close(self):
+        self.start(stdin=subprocess.PIPE)
+        self.program.stdin.write(b"k")  # opens the panel, which then waits for the next byte
+        self.program.stdin.flush()
+        self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), 20, "the panel")
+        window = wait_until(self.window_ids, 10, what="the window")[0]
+        subprocess.run(["xdotool", "windowclose", window], env=self.env(), timeout=10)
+        self.assertEqual(self.finish()[0], 0)
+        self.assertEqual(self.read("VORELLA.INI"), settings_line(5, 12, 40))  # nothing saved
 
     def test_a_fifo_read_me_is_refused_at_once(self):
         path = os.path.join(self.dir, "READVRL.TXT")
