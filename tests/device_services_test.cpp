@@ -98,6 +98,23 @@ TEST(Keyboard, RedirectedInputIsReadByteByByte) {
   }
 }
 
+// Input whose writer has not written yet: a poll gives no key and goes on; a read waits for
+// the byte, looking at the window while it waits.
+TEST(Keyboard, RedirectedInputThatHasNothingYet) {
+  VirtualDevice device(false);
+  device.platform.input_bytes = testing::bytes_of("kr");
+  device.platform.input_idle_checks = 3;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(poll_key(*device), "");
+  EXPECT_EQ(poll_key(*device), "k");
+  int key_reads = 0;
+  device.platform.on_service = [&](const Screen&, ServiceReason reason) {
+    key_reads += reason == ServiceReason::key_read;
+  };
+  device.platform.input_idle_checks = 2;
+  EXPECT_EQ(read_key(*device), "r");
+  EXPECT_EQ(key_reads, 3);
+}
+
 TEST(Tone, TimingOfTheBeep) {
   // 0.4 ticks: n = 9, 13 periods of 1,193,180 / 2,048 Hz.
   EXPECT_EQ(tone_duration_us(0.4f), 22'313);

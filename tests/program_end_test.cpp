@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
+#include <functional>
 
+#include "device/end_signal.h"
 #include "screens/title_screen.h"
 #include "show/star_cycle.h"
 #include "test_support.h"
@@ -57,6 +60,7 @@ TEST(ProgramEnd, ErrorStopRedirectedHasNoPrompt) {
 
 TEST(ProgramEnd, ErrorStopOnTheConsolePromptsOnScreen) {
   VirtualDevice device(true);
+  device.platform.presses.push_back({VirtualPress::Kind::key, {'x', 0}});  // the prompt's key
   const int status = run_program(*device, [&] {
     open_graphics_screen(*device);
     raise_run_error(RunError::file_not_found);
@@ -113,6 +117,71 @@ TEST(ProgramEnd, MissingSettingsAfterTheWholeTitle) {
   EXPECT_GE(device.platform.clock_readings, 201);
   EXPECT_EQ(device->screen.palette[0], (PaletteEntry{0, 0, 24}));  // still the title's blue
   EXPECT_TRUE(testing::drawn_pixels(device->screen).empty());
+}
+
+// The prompt's key comes from the window on the graphics screen; a lone modifier, and a key
+// typed before the prompt, does not end its wait.
+TEST(ProgramEnd, PromptEndsOnAQueuedKeyOnly) {
+  using Kind = VirtualPress::Kind;
+  VirtualDevice device(true);
+  device.platform.presses = {
+      {Kind::modifier, {}}, {Kind::modifier, {}}, {Kind::key, {'a', 0}}, {Kind::key, {'b', 0}}};
+  const int status = run_program(*device, [&] {
+    open_graphics_screen(*device);
+    device->keyboard.key_pressed({'t', 0});  // typed ahead
+    raise_run_error(RunError::file_not_found);
+  });
+  EXPECT_EQ(status, 255);
+  ASSERT_EQ(device.platform.presses.size(), 1u);  // both modifiers and a went to the prompt
+  EXPECT_EQ(device.platform.presses.front().key.character, 'b');
+  EXPECT_TRUE(device->keyboard.queue.empty());
+}
+
+// The virtual platform ends the run at a key wait that it has no press for: the window closed.
+TEST(ProgramEnd, WindowClosedAtThePromptKeepsTheStatus) {
+  struct Case {
+    std::string name;
+    std::function<void(Device&)> stop;
+    int status;
+  };
+  const Case cases[] = {
+      {"error stop", [](Device&) { raise_run_error(RunError::file_not_found); }, 255},
+      {"break stop",
+       [](Device& device) {
+         device.keyboard.break_pressed();
+         sound_tone(device, 700, 0.4f);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualDevice device(true);
+    device.platform.key_waits_left = 0;
+    const int status = run_program(*device, [&] {
+      open_graphics_screen(*device);
+      c.stop(*device);
+    });
+    EXPECT_EQ(status, c.status);
+    EXPECT_NE(device.platform.output.find(return_prompt), std::string::npos);
+    EXPECT_FALSE(device.platform.display_open);
+  }
+}
+
+// An end signal at the prompt ends the program as a signal does anywhere else.
+TEST(ProgramEnd, EndSignalAtThePromptGivesItsOwnStatus) {
+  VirtualDevice device(true);
+  device.platform.on_service = [](const Screen&, ServiceReason reason) {
+    if (reason != ServiceReason::key_read) return;
+    record_end_signal(SIGTERM);
+    end_if_signalled();
+  };
+  const int status = run_program(*device, [&] {
+    open_graphics_screen(*device);
+    raise_run_error(RunError::file_not_found);
+  });
+  record_end_signal(0);
+  EXPECT_EQ(status, 128 + SIGTERM);
+  EXPECT_NE(device.platform.output.find("File not found"), std::string::npos);
 }
 
 TEST(TitleScreen, TextsInTheirCellsAndTheWait) {

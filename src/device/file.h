@@ -16,8 +16,9 @@ struct FileRoles {
   RunError unlisted_open_refusal;
 };
 
-// A file opened by bare name in the current folder for reading, under a shared lock, read
-// through a buffer so that a huge file never sits in memory. Closed when it goes out of scope.
+// A regular file opened by bare name in the current folder for reading, under a shared lock,
+// read through a buffer so that a huge file never sits in memory. Closed when it goes out of
+// scope. Anything but a regular file is refused as an access error.
 class InputFile {
  public:
   InputFile(const char* name, FileRoles roles, CodePlace where = {});
@@ -48,7 +49,8 @@ class InputFile {
 };
 
 // Replaces the whole content of a file in the current folder with the given bytes, so that
-// the file holds either its old content or the new one whole, never a mix.
+// the file holds either its old content or the new one whole, never a mix, and keeps its
+// owner, group and mode. A link is followed and stays; no other file is touched.
 void replace_file(const char* name, std::string_view bytes, CodePlace where = {});
 
 // The one place where the system's errors become program errors.

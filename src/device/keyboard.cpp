@@ -8,6 +8,8 @@ namespace {
 // A key wait sleeps until the platform has an event; the limit only bounds how late a signal
 // that arrives without one is seen.
 constexpr int64_t key_wait_rest_us = 50'000;
+// A key read from redirected input waits on it in short steps, to look at the window between.
+constexpr int64_t input_wait_us = 20'000;
 
 std::string key_text(Key key) {
   if (key.character != 0) return std::string(1, static_cast<char>(key.character));
@@ -25,7 +27,11 @@ std::string input_byte_text(Device& device) {
 
 std::string poll_key(Device& device) {
   service_platform(device, ServiceReason::key_poll);
-  if (!device.startup.stdin_is_console) return input_byte_text(device);
+  if (!device.startup.stdin_is_console) {
+    // Never waits: input whose writer has not written yet has no key for this poll.
+    if (!device.platform.input_byte_ready(0)) return {};
+    return input_byte_text(device);
+  }
   Key key;
   if (!device.keyboard.queue.pop(key)) return {};
   return key_text(key);
@@ -33,8 +39,10 @@ std::string poll_key(Device& device) {
 
 std::string read_key(Device& device) {
   if (!device.startup.stdin_is_console) {
-    service_platform(device, ServiceReason::key_read);
-    return input_byte_text(device);
+    for (;;) {
+      service_platform(device, ServiceReason::key_read);
+      if (device.platform.input_byte_ready(input_wait_us)) return input_byte_text(device);
+    }
   }
   Key key;
   for (;;) {
@@ -55,6 +63,19 @@ void wait_for_key(Device& device) {
     if (device.keyboard.press_count != presses_before) return;
     device.platform.rest(key_wait_rest_us);
   }
+}
+
+void wait_for_queued_key(Device& device) {
+  service_platform(device, ServiceReason::pause);
+  device.keyboard.queue.clear();
+  for (;;) {
+    service_platform(device, ServiceReason::key_read);
+    if (!device.keyboard.queue.empty()) break;
+    device.platform.rest(key_wait_rest_us);
+  }
+  // The key's own events that came late (its character after its press) go with it.
+  service_platform(device, ServiceReason::pause);
+  device.keyboard.queue.clear();
 }
 
 }  // namespace vorella

@@ -40,6 +40,9 @@ class Platform {
   // Console streams.
   virtual bool stdin_is_console() = 0;
   virtual bool stdout_is_console() = 0;
+  // Whether read_input_byte would return at once, waiting up to the given time: a pipe whose
+  // writer has not written yet is not ready.
+  virtual bool input_byte_ready(int64_t wait_us) = 0;
   virtual std::optional<uint8_t> read_input_byte() = 0;  // nullopt: no byte left
   virtual void write_output(std::string_view text) = 0;
   virtual void write_error_line(std::string_view text) = 0;

@@ -15,19 +15,27 @@ namespace vorella {
 
 namespace {
 
-volatile std::sig_atomic_t end_signal = 0;
-
 void on_end_signal(int signal_number) {
-  end_signal = signal_number;
+  record_end_signal(signal_number);
 }
 
+// Gives up on an end signal: a reader that takes nothing must not hold the program.
 void write_fully(int descriptor, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(descriptor, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EINTR && pending_end_signal() == 0) continue;
     if (written <= 0) return;
     text.remove_prefix(static_cast<size_t>(written));
   }
+}
+
+// Whether standard input has a byte or its end to give, waiting up to the given time; a signal
+// ends the wait early.
+bool poll_input(int64_t wait_us) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  const int ready = ::poll(&input, 1, static_cast<int>((wait_us + 999) / 1000));
+  // An error or hang-up is ready too: the read then tells the end of the input.
+  return ready > 0 && input.revents != 0;
 }
 
 }  // namespace
@@ -42,13 +50,19 @@ bool PosixConsole::stdout_is_console() {
   return ::isatty(STDOUT_FILENO) == 1;
 }
 
+bool PosixConsole::input_byte_ready(int64_t wait_us) {
+  const bool ready = poll_input(wait_us);
+  end_if_signalled();
+  return ready;
+}
+
 std::optional<uint8_t> PosixConsole::read_input_byte() {
   for (;;) {
     uint8_t byte = 0;
     const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
     if (got == 1) return byte;
     if (got < 0 && errno == EINTR) {
-      if (end_signal != 0) throw ProgramEnd{128 + end_signal};
+      end_if_signalled();
       continue;
     }
     return std::nullopt;
@@ -74,13 +88,18 @@ void PosixConsole::wait_terminal_key() {
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   ::tcflush(STDIN_FILENO, TCIFLUSH);
-  uint8_t byte = 0;
-  while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR && end_signal == 0) {
+  // Short waits, so that an end signal that came just before one is still seen.
+  while (pending_end_signal() == 0) {
+    if (!poll_input(50'000)) continue;
+    uint8_t byte = 0;
+    if (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) continue;
+    // An extended key leaves more bytes; they go with the key.
+    ::usleep(20'000);
+    break;
   }
-  // An extended key leaves more bytes; they go with the key.
-  ::usleep(20'000);
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  end_if_signalled();
 }
 
 void install_end_signals() {
@@ -91,12 +110,13 @@ void install_end_signals() {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal_number, &action, nullptr);
 }
 
-int pending_end_signal() {
-  return end_signal;
+void ignore_write_signals() {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void die_by_end_signal(int exit_status) {
-  const int signal_number = end_signal;
+  const int signal_number = pending_end_signal();
   if (signal_number == 0 || exit_status != 128 + signal_number) return;
   struct sigaction action {};
   action.sa_handler = SIG_DFL;

@@ -1,5 +1,6 @@
 #include "screens/program_end.h"
 
+#include "device/end_signal.h"
 #include "device/text.h"
 
 namespace vorella {
@@ -31,9 +32,7 @@ void prompt_for_key(Device& device) {
   for (int i = 0; i < 200 * 1000; ++i) rounds = rounds + 1;
   if (device.screen.is_open) {
     // Keys typed before the prompt and during its pause do not dismiss it.
-    wait_for_key(device);
-    service_platform(device, ServiceReason::pause);
-    device.keyboard.queue.clear();
+    wait_for_queued_key(device);
   } else {
     device.platform.wait_terminal_key();
   }
@@ -50,7 +49,13 @@ void stop_on_error(Device& device, const RunErrorRaised& error) {
   silence_tone(device);
   if (!error.detail.empty()) device.platform.write_error_line("vorella: " + error.detail);
   write_console(device, error_report(error.code, error.address));
-  prompt_for_key(device);
+  try {
+    prompt_for_key(device);
+  } catch (const ProgramEnd&) {
+    // The window closed or went away at the prompt: the error stop's status stands. An end
+    // signal still ends the program as a signal does, with its own status.
+    if (pending_end_signal() != 0) throw;
+  }
   throw ProgramEnd{255};
 }
 

@@ -17,6 +17,12 @@ import unittest
 VORELLA = os.environ.get("VORELLA_BINARY", "")
 ARTIFACTS = os.environ.get("VORELLA_E2E_ARTIFACTS", tempfile.gettempdir())
 
+
+def _huge_files(folder, names):
+    return [n for n in names
+            if os.path.isfile(os.path.join(folder, n))
+            and os.path.getsize(os.path.join(folder, n)) > 64 * 1024 * 1024]
+
 DEFAULT_PALETTE = [(0, 0, 0), (0, 0, 42), (0, 42, 0), (0, 42, 42), (42, 0, 0), (42, 0, 42),
                    (42, 21, 0), (42, 42, 42), (21, 21, 21), (21, 21, 63), (21, 63, 21),
                    (21, 63, 63), (63, 21, 21), (63, 21, 63), (63, 63, 21), (63, 63, 63)]
@@ -171,7 +177,8 @@ class Scenario(unittest.TestCase):
         if failed:
             kept = os.path.join(ARTIFACTS, "e2e-" + self.id().split(".")[-1])
             shutil.rmtree(kept, ignore_errors=True)
-            shutil.copytree(self.dir, kept)
+            # Huge (often sparse) fixtures are not worth keeping: a copy would fill the disk.
+            shutil.copytree(self.dir, kept, ignore=_huge_files)
             sys.stderr.write("\nscreenshots and logs kept in %s\n" % kept)
         shutil.rmtree(self.dir, ignore_errors=True)
 

@@ -35,6 +35,7 @@ bool is_invisible_driver(const char* driver) {
 
 SdlPlatform::SdlPlatform() {
   install_end_signals();
+  ignore_write_signals();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window surface goes straight to the X server (shared memory), not through GL.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -212,6 +213,9 @@ bool SdlPlatform::stdin_is_console() {
 }
 bool SdlPlatform::stdout_is_console() {
   return PosixConsole::stdout_is_console();
+}
+bool SdlPlatform::input_byte_ready(int64_t wait_us) {
+  return PosixConsole::input_byte_ready(wait_us);
 }
 std::optional<uint8_t> SdlPlatform::read_input_byte() {
   return PosixConsole::read_input_byte();

@@ -30,6 +30,7 @@ class SdlPlatform : public Platform {
   void stop_tone() override;
   bool stdin_is_console() override;
   bool stdout_is_console() override;
+  bool input_byte_ready(int64_t wait_us) override;
   std::optional<uint8_t> read_input_byte() override;
   void write_output(std::string_view text) override;
   void write_error_line(std::string_view text) override;

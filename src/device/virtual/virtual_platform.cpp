@@ -64,6 +64,13 @@ void VirtualPlatform::start_tone(double frequency_hz, int64_t duration_us) {
   tones.push_back({frequency_hz, duration_us, monotonic_now_us});
 }
 
+bool VirtualPlatform::input_byte_ready(int64_t wait_us) {
+  if (input_idle_checks == 0) return true;
+  --input_idle_checks;
+  monotonic_now_us += wait_us;
+  return false;
+}
+
 std::optional<uint8_t> VirtualPlatform::read_input_byte() {
   if (input_bytes) {
     const int byte = input_bytes();

@@ -35,8 +35,10 @@ class VirtualPlatform : public Platform {
   int64_t monotonic_now_us = 0;
 
   // Standard input: when not the console, the bytes of this reader as they are taken, then
-  // filler bytes, then the end.
+  // filler bytes, then the end. The first input_idle_checks looks for a byte find none yet (a
+  // writer that has not written).
   bool input_is_console = false;
+  int64_t input_idle_checks = 0;
   bool output_is_console = false;
   ByteReader input_bytes;
   int64_t filler_bytes = 0;
@@ -74,6 +76,7 @@ class VirtualPlatform : public Platform {
   void stop_tone() override {}
   bool stdin_is_console() override { return input_is_console; }
   bool stdout_is_console() override { return output_is_console; }
+  bool input_byte_ready(int64_t wait_us) override;
   std::optional<uint8_t> read_input_byte() override;
   void write_output(std::string_view text) override { output += text; }
   void write_error_line(std::string_view text) override { error_lines.emplace_back(text); }
