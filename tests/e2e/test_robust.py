@@ -89,7 +89,8 @@ class PromptScenario(harness.Scenario):
     def test_sigterm_ends_it_as_a_signal(self):
         self.start_on_terminal()
         self.program.send_signal(signal.SIGTERM)
-        self.assertEqual(self.program.wait(timeout=5), 128 + signal.SIGTERM)
+        # Dies by the signal after its closing sequence, as a shell's 128 + 15.
+        self.assertEqual(self.program.wait(timeout=5), -signal.SIGTERM)
 
 
 class InputScenario(harness.Scenario):
@@ -163,7 +164,7 @@ class InputScenario(harness.Scenario):
         self.program.send_signal(signal.SIGTERM)
         status = self.program.wait(timeout=10)
         print("SIGTERM during the read: ended after %.0f ms" % ((time.monotonic() - sent) * 1000))
-        self.assertEqual(status, 128 + signal.SIGTERM)
+        self.assertEqual(status, -signal.SIGTERM)
 
 
 class ClosedOutput(unittest.TestCase):
