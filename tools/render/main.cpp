@@ -9,6 +9,7 @@
 #include "device/virtual/virtual_platform.h"
 #include "png_writer.h"
 #include "render_options.h"
+#include "render_run.h"
 #include "screens/program_end.h"
 #include "show/star_cycle.h"
 
@@ -35,16 +36,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  VirtualPlatform platform;
-  platform.clock_hundredths = options->start_hundredths;
-  platform.step_hundredths = options->step_hundredths;
+  std::string key_script;
   if (options->keys_file) {
     std::ifstream keys(*options->keys_file, std::ios::binary);
     if (!keys) return fail(*options->keys_file + ": cannot be read");
-    platform.input_bytes.assign(std::istreambuf_iterator<char>(keys), {});
-  } else {
-    platform.filler_bytes = *options->rings - 1;
+    key_script.assign(std::istreambuf_iterator<char>(keys), {});
   }
+  VirtualPlatform platform;
+  prepare_render_platform(platform, *options, key_script);
   int64_t frame_number = 0;
   std::string frame_error;
   if (options->frames_dir) {
