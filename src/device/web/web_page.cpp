@@ -11,6 +11,8 @@ namespace vorella {
 
 namespace {
 
+// JavaScript inside, kept as written:
+// clang-format off
 EM_JS(char*, page_query_copy, (), {
   const query = window.location.search;
   const size = lengthBytesUTF8(query) + 1;
@@ -27,6 +29,7 @@ EM_JS(void, page_show_render,
         vorellaPage.putPicture(rgba, 0, 0, 640, 480);
         vorellaPage.showRendered(exit_status, HEAPU8.slice(text, text + length));
       });
+// clang-format on
 
 }  // namespace
 

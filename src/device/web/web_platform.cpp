@@ -9,6 +9,8 @@ namespace vorella {
 
 namespace {
 
+// JavaScript inside, kept as written:
+// clang-format off
 // The page's side of each call is vorellaPage in index.html.
 EM_JS(void, page_show_canvas, (int one_to_one, int whole),
       { vorellaPage.showCanvas(!!one_to_one, !!whole); });
@@ -32,6 +34,7 @@ EM_JS(void, page_tone_stop, (), { vorellaPage.toneStop(); });
 EM_JS(void, page_warn, (const char* text), { console.warn(UTF8ToString(text)); });
 EM_JS(void, page_show_end, (int exit_status, const char* text, int length),
       { vorellaPage.showEnd(exit_status, HEAPU8.slice(text, text + length)); });
+// clang-format on
 
 // Without a rest the browser never gets to show a frame: a change waits at most this long.
 constexpr int64_t frame_interval_us = 16'667;

@@ -18,10 +18,12 @@ constexpr int no_room = 3;
 // localStorage holds text: the bytes are its UTF-8 form, so that the ASCII line the writer
 // writes is stored and read back byte for byte, and a value typed into the browser's tools
 // reads as a text editor would have saved it.
+// JavaScript inside, kept as written:
+// clang-format off
 EM_JS(int, storage_read, (const char* key, char** bytes, int* length, char* reason, int size), {
   try {
     const value = window.localStorage.getItem(UTF8ToString(key));
-    if (value == = null) return 1;
+    if (value === null) return 1;
     const encoded = new TextEncoder().encode(value);
     const copy = _malloc(encoded.length + 1);
     HEAPU8.set(encoded, copy);
@@ -42,18 +44,19 @@ EM_JS(int, storage_write, (const char* key, const char* bytes, int length, char*
           return 0;
         } catch (error) {
           stringToUTF8(String(error && error.name || error), reason, size);
-          const full = error && (error.name == = 'QuotaExceededError' || error.code == = 22);
+          const full = error && (error.name === 'QuotaExceededError' || error.code === 22);
           return full ? 3 : 2;
         }
       });
 
 EM_JS(int, storage_has, (const char* key), {
   try {
-    return window.localStorage.getItem(UTF8ToString(key)) == = null ? 0 : 1;
+    return window.localStorage.getItem(UTF8ToString(key)) === null ? 0 : 1;
   } catch (error) {
     return -1;
   }
 });
+// clang-format on
 
 constexpr std::string_view key_prefix = "vorella/";
 constexpr std::string_view settings_name = "VORELLA.INI";
