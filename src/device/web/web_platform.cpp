@@ -18,7 +18,7 @@ EM_JS(void, page_hide_canvas, (), { vorellaPage.hideCanvas(); });
 EM_JS(void, page_request_frame, (), { vorellaPage.requestFrame(); });
 EM_JS(void, page_put_picture, (const uint8_t* rgba, int left, int top, int width, int height),
       { vorellaPage.putPicture(rgba, left, top, width, height); });
-// Sleeps in the event loop until the time is up or a key goes down.
+// Sleeps in the event loop until the time is up (never for a negative one) or a key goes down.
 EM_ASYNC_JS(void, page_sleep, (int duration_ms), { await vorellaPage.sleep(duration_ms); });
 // Lets the browser show a frame: back after the next frame, or the limit.
 EM_ASYNC_JS(void, page_await_frame, (int limit_ms), { await vorellaPage.awaitFrame(limit_ms); });
@@ -39,7 +39,6 @@ EM_JS(void, page_show_end, (int exit_status, const char* text, int length),
 // Without a rest the browser never gets to show a frame: a change waits at most this long.
 constexpr int64_t frame_interval_us = 16'667;
 constexpr int frame_wait_limit_ms = 100;  // a hidden page has no frames
-constexpr int key_wait_rest_ms = 50;
 
 WebPlatform* active_platform = nullptr;
 
@@ -89,8 +88,9 @@ bool WebPlatform::key_down(const BrowserKeyDown& event) {
   return stops_browser_action(event, meaning);
 }
 
-void WebPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason) {
+void WebPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason reason) {
   screen_ = &screen;
+  waiting_for_key_ = reason == ServiceReason::key_wait || reason == ServiceReason::key_read;
   for (const BrowserKeyMeaning& meaning : pending_keys_) {
     switch (meaning.kind) {
       case BrowserKeyMeaning::Kind::key:
@@ -129,7 +129,8 @@ void WebPlatform::present_frame() {
 
 void WebPlatform::rest(int64_t duration_us) {
   if (!pending_keys_.empty()) return;  // a key waits to be taken in
-  page_sleep(static_cast<int>((duration_us + 999) / 1000));
+  // A page has no signals to look out for: a key wait sleeps until the key.
+  page_sleep(waiting_for_key_ ? -1 : static_cast<int>((duration_us + 999) / 1000));
 }
 
 int32_t WebPlatform::time_of_day_hundredths() {
@@ -155,7 +156,7 @@ void WebPlatform::write_error_line(std::string_view text) {
 void WebPlatform::wait_terminal_key() {
   pending_keys_.clear();
   const uint64_t presses_before = presses_;
-  while (presses_ == presses_before) page_sleep(key_wait_rest_ms);
+  while (presses_ == presses_before) page_sleep(-1);
   pending_keys_.clear();
 }
 

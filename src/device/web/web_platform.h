@@ -56,6 +56,7 @@ class WebPlatform : public Platform {
   bool display_open_ = false;
   Screen* screen_ = nullptr;  // the picture seen at the last service, shown on the next frame
   bool redraw_ = true;        // the canvas is new: everything is shown
+  bool waiting_for_key_ = false;
   bool frame_requested_ = false;
   int64_t frame_requested_us_ = 0;
   std::vector<BrowserKeyMeaning> pending_keys_;
