@@ -47,8 +47,8 @@ int render_on_page(const PageQuery& query, PageView view) {
   std::string error;
   const auto options = parse_render_options(render_arguments(query), error);
   if (!options) {
-    Screen blank;
-    show_render(blank, view, 2, error + "\n");
+    auto blank = std::make_unique<Screen>();
+    show_render(*blank, view, 2, error + "\n");
     return 2;
   }
   keep_page_files_in_memory();

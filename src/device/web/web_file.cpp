@@ -1,5 +1,6 @@
 // The file service of the page: the same reading and replacing as on Linux, over the page's
 // byte store instead of the folder.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>

@@ -3,8 +3,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include "device/run_error.h"
-
 namespace vorella {
 
 namespace {
