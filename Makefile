@@ -2,7 +2,7 @@
 BUILD := build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench fuzz install package clean
+.PHONY: all deps configure build run test bench fuzz install package web web-serve clean
 
 all: build
 
@@ -50,6 +50,13 @@ install: build
 # make package: build-package/vorella_VERSION_ARCH.deb, built with Debian's hardening flags
 package: deps
 	scripts/build-package
+
+# The show as a static web page in build-web/site/, and that folder served on 127.0.0.1.
+web: deps
+	JOBS=$(JOBS) scripts/build-web build-web
+
+web-serve: web
+	scripts/serve-web build-web/site
 
 clean:
 	rm -rf $(BUILD)

@@ -1,11 +1,13 @@
 #include "device/random.h"
 
-#include <bit>
+#include <cstring>
 
 namespace vorella {
 
 void RandomGenerator::reseed(double seed) {
-  const auto pattern = std::bit_cast<uint64_t>(seed);
+  // The bit pattern by copy: the browser build's library has no std::bit_cast.
+  uint64_t pattern = 0;
+  std::memcpy(&pattern, &seed, sizeof pattern);
   const auto u = static_cast<uint32_t>((pattern >> 32) & 0xFFFF);
   const auto v = static_cast<uint32_t>(pattern >> 48);
   const uint32_t w = u ^ v;

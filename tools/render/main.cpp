@@ -9,6 +9,7 @@
 #include "device/virtual/virtual_platform.h"
 #include "png_writer.h"
 #include "render_options.h"
+#include "render_run.h"
 #include "screens/program_end.h"
 #include "show/star_cycle.h"
 
@@ -50,12 +51,8 @@ int main(int argc, char** argv) {
   }
 
   VirtualPlatform platform;
-  platform.clock_hundredths = options->start_hundredths;
-  platform.step_hundredths = options->step_hundredths;
-  // The keys come as a user types them, not on a redirected standard input.
-  platform.input_is_console = true;
-  platform.scripted_keyboard = keys ? ScriptedKeyboard([&keys] { return keys->get(); })
-                                    : ScriptedKeyboard::empty_polls(*options->rings - 1);
+  prepare_render_platform(platform, *options,
+                          keys ? ByteReader([&keys] { return keys->get(); }) : ByteReader());
   int64_t frame_number = 0;
   std::string frame_error;
   if (options->frames_dir) {

@@ -2,8 +2,7 @@
 
 #include <SDL.h>
 
-#include <optional>
-
+#include "device/code_page_437.h"
 #include "device/keyboard_state.h"
 
 namespace vorella {
@@ -15,11 +14,5 @@ struct KeyDownMeaning {
 };
 
 KeyDownMeaning meaning_of_key_down(const SDL_KeyboardEvent& event);
-
-// The code page 437 code of a Unicode character, or nothing when the code page lacks it.
-std::optional<uint8_t> cp437_from_unicode(char32_t character);
-
-// Decodes one UTF-8 character from the text of a text-input event; advances the pointer.
-char32_t next_utf8_character(const char*& text);
 
 }  // namespace vorella

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorella {
+
+// Where the page keeps its files by bare name: the settings in the browser's localStorage as
+// the very bytes written, the read-me built into the program. A render keeps its files in
+// memory instead, starting from the built-in defaults, so that it never touches the user's.
+enum class StoreResult { done, missing, refused, full };
+
+struct StoreAnswer {
+  StoreResult result = StoreResult::done;
+  std::string reason;  // plain words for the console when not done
+};
+
+StoreAnswer read_page_file(std::string_view name, std::string& bytes);
+StoreAnswer write_page_file(std::string_view name, std::string_view bytes);
+
+// The settings from data/ the first time the page runs in this browser.
+void seed_page_settings();
+// From now on files live in memory only, seeded from the built-in defaults.
+void keep_page_files_in_memory();
+
+// The files built in from data/ at build time.
+extern const std::string_view built_in_settings;
+extern const std::string_view built_in_read_me;
+
+}  // namespace vorella

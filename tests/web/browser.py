@@ -1,0 +1,196 @@
+"""Drives the browser site in Debian's headless Chromium through chromedriver (Selenium), against
+the site served on 127.0.0.1 by scripts/serve-web, started and stopped here by its own id.
+
+Tests and benchmarks call needs_browser() first: without emscripten's build or the browser the
+test is skipped (exit status 77), and under an interpreter without Selenium it runs again under
+Debian's own python3, where python3-selenium lives.
+"""
+import base64
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+SITE = os.environ.get("VORELLA_WEB_SITE", os.path.join(SOURCE, "build-web", "site"))
+SKIP = 77
+SETTINGS_KEY = "vorella/VORELLA.INI"
+CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+CHROMEDRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+
+
+def needs_browser():
+    """Skips unless the site is built and Chromium with its driver is installed."""
+    missing = [name for name, path in (("em++", shutil.which("em++")), ("chromium", CHROMIUM),
+                                       ("chromedriver", CHROMEDRIVER))
+               if not path or not os.path.exists(path)]
+    if missing:
+        print("skipped: %s not installed (scripts/install-deps)" % ", ".join(missing))
+        sys.exit(SKIP)
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        debian_python = "/usr/bin/python3"
+        if os.path.realpath(sys.executable) != os.path.realpath(debian_python) and \
+                os.path.exists(debian_python):
+            os.execv(debian_python, [debian_python] + sys.argv)
+        raise
+    if not os.path.isfile(os.path.join(SITE, "index.html")):
+        raise SystemExit("%s is not built: make web" % SITE)
+
+
+def stop_process(process, timeout_s=5):
+    if process.poll() is not None:
+        return
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout=timeout_s)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+class SiteServer:
+    """scripts/serve-web on a free port of 127.0.0.1."""
+
+    def __init__(self, site=SITE):
+        self.process = subprocess.Popen(
+            [sys.executable, os.path.join(SOURCE, "scripts", "serve-web"), site, "0"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+            env=dict(os.environ, VORELLA_SERVE_QUIET="1"))
+        line = self.process.stdout.readline()
+        if "http://" not in line:
+            self.stop()
+            raise RuntimeError("the site server did not start: %r" % line)
+        self.url = line[line.index("http://"):].split()[0]
+
+    def stop(self):
+        stop_process(self.process)
+
+
+def wait_until(condition, timeout_s, what, interval_s=0.1):
+    deadline = time.monotonic() + timeout_s
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %.1f s waiting for %s" % (timeout_s, what))
+        time.sleep(interval_s)
+
+
+class Browser:
+    """One headless Chromium with a fresh profile, its window of the given size."""
+
+    def __init__(self, width=1000, height=750, before_page=None):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        self.profile = tempfile.mkdtemp(prefix="vorella-web-profile-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for argument in ("--headless=new", "--disable-gpu", "--no-first-run",
+                         "--disable-background-networking", "--disable-component-update",
+                         "--disable-sync", "--user-data-dir=" + self.profile,
+                         "--window-size=%d,%d" % (width, height)):
+            options.add_argument(argument)
+        if os.getuid() == 0:
+            options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+        self.service = Service(CHROMEDRIVER)
+        self.driver = webdriver.Chrome(service=self.service, options=options)
+        if before_page:
+            self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": before_page})
+
+    def quit(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def open(self, url):
+        self.driver.get(url)
+
+    def state(self):
+        return self.js("return document.documentElement.dataset.state || ''")
+
+    def wait_for_state(self, state, timeout_s=30):
+        wait_until(lambda: self.state() == state, timeout_s, "the page to be " + state)
+
+    def status(self):
+        return int(self.js("return document.documentElement.dataset.status"))
+
+    def console_text(self):
+        return self.js("return document.getElementById('console').textContent")
+
+    def local_storage(self, key=SETTINGS_KEY):
+        return self.js("return window.localStorage.getItem(arguments[0])", key)
+
+    def set_local_storage(self, value, key=SETTINGS_KEY):
+        self.js("window.localStorage.setItem(arguments[0], arguments[1])", key, value)
+
+    def key(self, key, code=None, modifiers=0, text=None):
+        """A key press and release as the keyboard gives it (modifiers: 1 Alt, 2 Ctrl, 4 Meta,
+        8 Shift)."""
+        down = {"type": "keyDown" if text is None else "keyDown", "key": key,
+                "code": code or key, "modifiers": modifiers}
+        if text is not None:
+            down["text"] = text
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", down)
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent",
+                                    {"type": "keyUp", "key": key, "code": code or key,
+                                     "modifiers": modifiers})
+
+    def type(self, characters):
+        for character in characters:
+            if character == "\r":
+                self.key("Enter", text="\r")
+            else:
+                self.key(character, code="Key" + character.upper() if character.isalpha() else None,
+                         text=character)
+
+    def picture(self):
+        """The canvas's 640 x 480 pixels as rows of (r, g, b)."""
+        encoded = self.js("""
+            const canvas = document.getElementById('screen');
+            const data = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+            let text = '';
+            for (let i = 0; i < data.length; i += 8192)
+              text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+            return btoa(text);""")
+        data = base64.b64decode(encoded)
+        return Picture([[tuple(data[(y * 640 + x) * 4:(y * 640 + x) * 4 + 3]) for x in range(640)]
+                        for y in range(480)])
+
+    def wait_for_picture(self, condition, timeout_s, what):
+        last = [None]
+
+        def check():
+            last[0] = self.picture()
+            return last[0] if condition(last[0]) else None
+        return wait_until(check, timeout_s, what, interval_s=0.2)
+
+
+class Picture:
+    def __init__(self, rows):
+        self.rows = rows
+
+    def at(self, x, y):
+        return self.rows[y][x]
+
+    def colours(self):
+        return {pixel for row in self.rows for pixel in row}
+
+    def count(self, colour):
+        return sum(row.count(colour) for row in self.rows)
+
+    def cell_colours(self, row, col):
+        """Colours of the 8 x 16 text cell at row, col (from 1)."""
+        return {self.rows[(row - 1) * 16 + y][(col - 1) * 8 + x]
+                for y in range(16) for x in range(8)}
