@@ -1,0 +1,190 @@
+#include "device/picture_scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vorella {
+
+namespace {
+
+constexpr uint32_t whole_share = 256;
+
+// share_a / 256 of a and the rest of b, each byte on its own, rounded. Two bytes are worked
+// at once in 16-bit lanes: 255 * 256 + 128 still fits a lane.
+inline uint32_t blend(uint32_t a, uint32_t b, uint32_t share_a) {
+  const uint32_t share_b = whole_share - share_a;
+  const uint32_t even =
+      (((a & 0x00FF00FFu) * share_a + (b & 0x00FF00FFu) * share_b + 0x00800080u) >> 8) &
+      0x00FF00FFu;
+  const uint32_t odd =
+      (((a >> 8) & 0x00FF00FFu) * share_a + ((b >> 8) & 0x00FF00FFu) * share_b + 0x00800080u) &
+      0xFF00FF00u;
+  return even | odd;
+}
+
+inline uint32_t* target_row(const PixelTarget& target, int y) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) +
+                                     static_cast<ptrdiff_t>(y) * target.pitch_bytes);
+}
+
+}  // namespace
+
+// In units of 1 / target_length of a source pixel, source pixel i covers [i T, (i + 1) T) and
+// target pixel j covers [j S, (j + 1) S): whole numbers throughout.
+void PictureScaler::Axis::build(int source, int target) {
+  source_length = source;
+  target_length = target;
+  upwards = target >= source;
+  first_source.assign(static_cast<size_t>(target), 0);
+  source_count.assign(static_cast<size_t>(target), 0);
+  weight_start.assign(static_cast<size_t>(target), 0);
+  first_share.assign(static_cast<size_t>(target), 0);
+  weights.clear();
+  const int64_t s = source;
+  const int64_t t = target;
+  for (int64_t j = 0; j < t; ++j) {
+    const int64_t start = j * s;
+    const int64_t end = (j + 1) * s;
+    const auto first = static_cast<int>(start / t);
+    const auto last = static_cast<int>((end - 1) / t);
+    const auto index = static_cast<size_t>(j);
+    first_source[index] = first;
+    source_count[index] = last - first + 1;
+    weight_start[index] = static_cast<int>(weights.size());
+    for (int64_t i = first; i <= last; ++i)
+      weights.push_back(static_cast<uint32_t>(std::min(end, (i + 1) * t) - std::max(start, i * t)));
+    const uint32_t first_overlap = weights[static_cast<size_t>(weight_start[index])];
+    first_share[index] = static_cast<uint16_t>(
+        last == first ? whole_share : (first_overlap * whole_share + source / 2) / source);
+  }
+  first_target.assign(static_cast<size_t>(source), 0);
+  last_target.assign(static_cast<size_t>(source), 0);
+  for (int64_t i = 0; i < s; ++i) {
+    first_target[static_cast<size_t>(i)] = static_cast<int>(i * t / s);
+    last_target[static_cast<size_t>(i)] =
+        static_cast<int>(std::min(t - 1, ((i + 1) * t + s - 1) / s - 1));
+  }
+}
+
+void PictureScaler::set_layout(const PictureLayout& layout) {
+  if (layout == layout_ && !across_.first_target.empty()) return;
+  layout_ = layout;
+  if (layout.empty()) return;
+  across_.build(screen_width, layout.width);
+  down_.build(screen_height, layout.height);
+  for (auto& row : row_cache_) row.assign(static_cast<size_t>(layout.width), 0);
+  const bool averaged = !across_.upwards || !down_.upwards;
+  row_sums_.assign(averaged ? static_cast<size_t>(layout.width) * 4 : 0, 0);
+  column_sums_.assign(averaged ? static_cast<size_t>(layout.width) * 4 : 0, 0);
+}
+
+PictureLayout PictureScaler::target_area(const PixelArea& source) const {
+  if (layout_.empty() || across_.first_target.empty()) return {};
+  const int left = std::max<int>(source.left, 0);
+  const int top = std::max<int>(source.top, 0);
+  const int right = std::min<int>(source.right, screen_width - 1);
+  const int bottom = std::min<int>(source.bottom, screen_height - 1);
+  if (right < left || bottom < top) return {};
+  const int x = across_.first_target[static_cast<size_t>(left)];
+  const int y = down_.first_target[static_cast<size_t>(top)];
+  return {layout_.x + x, layout_.y + y, across_.last_target[static_cast<size_t>(right)] + 1 - x,
+          down_.last_target[static_cast<size_t>(bottom)] + 1 - y};
+}
+
+PictureLayout PictureScaler::draw(Pixels pixels, const Colours& colours, const PixelArea& source,
+                                  const PixelTarget& target) {
+  const PictureLayout area = target_area(source);
+  if (area.empty() || target.pixels == nullptr) return {};
+  // In layout coordinates, clipped to the target.
+  const Span columns{std::max(area.x, 0) - layout_.x,
+                     std::min(area.x + area.width, target.width) - layout_.x};
+  const Span rows{std::max(area.y, 0) - layout_.y,
+                  std::min(area.y + area.height, target.height) - layout_.y};
+  if (columns.end <= columns.first || rows.end <= rows.first) return {};
+  if (across_.upwards && down_.upwards)
+    draw_upwards(pixels, colours, columns, rows, target);
+  else
+    draw_averaged(pixels, colours, columns, rows, target);
+  return {layout_.x + columns.first, layout_.y + rows.first, columns.end - columns.first,
+          rows.end - rows.first};
+}
+
+const uint32_t* PictureScaler::scaled_row(Pixels pixels, const Colours& colours, Span columns,
+                                          int row, int keep_row) {
+  for (size_t slot = 0; slot < 2; ++slot)
+    if (cached_row_[slot] == row) return row_cache_[slot].data();
+  const size_t slot = cached_row_[0] == keep_row ? 1 : 0;
+  cached_row_[slot] = row;
+  uint32_t* out = row_cache_[slot].data();
+  const ColourIndex* in = pixels.data() + static_cast<ptrdiff_t>(row) * screen_width;
+  const int* first_source = across_.first_source.data();
+  const uint16_t* first_share = across_.first_share.data();
+  for (int j = columns.first; j < columns.end; ++j) {
+    const int s = first_source[j];
+    const uint32_t share = first_share[j];
+    *out++ =
+        share == whole_share ? colours[in[s]] : blend(colours[in[s]], colours[in[s + 1]], share);
+  }
+  return row_cache_[slot].data();
+}
+
+void PictureScaler::draw_upwards(Pixels pixels, const Colours& colours, Span columns, Span rows,
+                                 const PixelTarget& target) {
+  cached_row_ = {-1, -1};
+  const auto width = static_cast<size_t>(columns.end - columns.first);
+  for (int j = rows.first; j < rows.end; ++j) {
+    uint32_t* out = target_row(target, layout_.y + j) + layout_.x + columns.first;
+    const auto index = static_cast<size_t>(j);
+    const int row = down_.first_source[index];
+    const uint32_t share = down_.first_share[index];
+    if (share == whole_share) {
+      std::memcpy(out, scaled_row(pixels, colours, columns, row, -1), width * sizeof(uint32_t));
+      continue;
+    }
+    const uint32_t* upper = scaled_row(pixels, colours, columns, row, row + 1);
+    const uint32_t* lower = scaled_row(pixels, colours, columns, row + 1, row);
+    for (size_t x = 0; x < width; ++x) out[x] = blend(upper[x], lower[x], share);
+  }
+}
+
+void PictureScaler::draw_averaged(Pixels pixels, const Colours& colours, Span columns, Span rows,
+                                  const PixelTarget& target) {
+  // Overlaps of one target pixel sum to 640 across and 480 down: the sums stay below
+  // 255 * 640 * 480, well inside 32 bits.
+  constexpr uint32_t whole_area = static_cast<uint32_t>(screen_width) * screen_height;
+  const auto width = static_cast<size_t>(columns.end - columns.first);
+  for (int j = rows.first; j < rows.end; ++j) {
+    const auto row_index = static_cast<size_t>(j);
+    std::fill_n(column_sums_.begin(), width * 4, 0u);
+    for (int k = 0; k < down_.source_count[row_index]; ++k) {
+      const int row = down_.first_source[row_index] + k;
+      const uint32_t row_weight =
+          down_.weights[static_cast<size_t>(down_.weight_start[row_index] + k)];
+      const ColourIndex* in = pixels.data() + static_cast<ptrdiff_t>(row) * screen_width;
+      std::fill_n(row_sums_.begin(), width * 4, 0u);
+      for (size_t x = 0; x < width; ++x) {
+        const auto column = static_cast<size_t>(columns.first) + x;
+        const uint32_t* weight = across_.weights.data() + across_.weight_start[column];
+        const ColourIndex* source = in + across_.first_source[column];
+        uint32_t* sums = row_sums_.data() + x * 4;
+        for (int i = 0; i < across_.source_count[column]; ++i) {
+          const uint32_t colour = colours[source[i]];
+          for (int channel = 0; channel < 4; ++channel)
+            sums[channel] += weight[i] * ((colour >> (8 * channel)) & 0xFFu);
+        }
+      }
+      for (size_t n = 0; n < width * 4; ++n) column_sums_[n] += row_weight * row_sums_[n];
+    }
+    uint32_t* out = target_row(target, layout_.y + j) + layout_.x + columns.first;
+    for (size_t x = 0; x < width; ++x) {
+      uint32_t colour = 0;
+      for (int channel = 0; channel < 4; ++channel)
+        colour |=
+            ((column_sums_[x * 4 + static_cast<size_t>(channel)] + whole_area / 2) / whole_area)
+            << (8 * channel);
+      out[x] = colour;
+    }
+  }
+}
+
+}  // namespace vorella
