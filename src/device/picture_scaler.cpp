@@ -8,6 +8,7 @@ namespace vorella {
 namespace {
 
 constexpr uint32_t whole_share = 256;
+constexpr int row_slack = 4;  // pixels at the end of a cached row, for runs written four at once
 
 // share_a / 256 of a and the rest of b, each byte on its own, rounded. Two bytes are worked
 // at once in 16-bit lanes: 255 * 256 + 128 still fits a lane.
@@ -20,6 +21,16 @@ inline uint32_t blend(uint32_t a, uint32_t b, uint32_t share_a) {
       (((a >> 8) & 0x00FF00FFu) * share_a + ((b >> 8) & 0x00FF00FFu) * share_b + 0x00800080u) &
       0xFF00FF00u;
   return even | odd;
+}
+
+// The same blend byte by byte over whole rows, in a form the compiler turns into 16-bit
+// vector arithmetic.
+void blend_rows(const uint8_t* upper, const uint8_t* lower, uint32_t share_upper, uint8_t* out,
+                size_t bytes) {
+  const auto a = static_cast<uint16_t>(share_upper);
+  const auto b = static_cast<uint16_t>(whole_share - share_upper);
+  for (size_t i = 0; i < bytes; ++i)
+    out[i] = static_cast<uint8_t>(static_cast<uint16_t>(upper[i] * a + lower[i] * b + 128u) >> 8);
 }
 
 inline uint32_t* target_row(const PixelTarget& target, int y) {
@@ -54,8 +65,20 @@ void PictureScaler::Axis::build(int source, int target) {
     for (int64_t i = first; i <= last; ++i)
       weights.push_back(static_cast<uint32_t>(std::min(end, (i + 1) * t) - std::max(start, i * t)));
     const uint32_t first_overlap = weights[static_cast<size_t>(weight_start[index])];
+    // A split pixel keeps a little of both sides, even where a share rounds to nothing.
     first_share[index] = static_cast<uint16_t>(
-        last == first ? whole_share : (first_overlap * whole_share + source / 2) / source);
+        last == first ? whole_share
+                      : std::clamp<uint32_t>((first_overlap * whole_share + source / 2) / source, 1,
+                                             whole_share - 1));
+  }
+  runs.assign(upwards ? static_cast<size_t>(source) : 0, Run{});
+  for (size_t j = 0; upwards && j < static_cast<size_t>(target); ++j) {
+    Run& run = runs[static_cast<size_t>(first_source[j])];
+    if (run.pure == 0 && run.split_share == 0) run.first = static_cast<int32_t>(j);
+    if (source_count[j] == 1)
+      ++run.pure;
+    else
+      run.split_share = first_share[j];
   }
   first_target.assign(static_cast<size_t>(source), 0);
   last_target.assign(static_cast<size_t>(source), 0);
@@ -72,7 +95,7 @@ void PictureScaler::set_layout(const PictureLayout& layout) {
   if (layout.empty()) return;
   across_.build(screen_width, layout.width);
   down_.build(screen_height, layout.height);
-  for (auto& row : row_cache_) row.assign(static_cast<size_t>(layout.width), 0);
+  for (auto& row : row_cache_) row.assign(static_cast<size_t>(layout.width + row_slack), 0);
   const bool averaged = !across_.upwards || !down_.upwards;
   row_sums_.assign(averaged ? static_cast<size_t>(layout.width) * 4 : 0, 0);
   column_sums_.assign(averaged ? static_cast<size_t>(layout.width) * 4 : 0, 0);
@@ -112,20 +135,30 @@ PictureLayout PictureScaler::draw(Pixels pixels, const Colours& colours, const P
 const uint32_t* PictureScaler::scaled_row(Pixels pixels, const Colours& colours, Span columns,
                                           int row, int keep_row) {
   for (size_t slot = 0; slot < 2; ++slot)
-    if (cached_row_[slot] == row) return row_cache_[slot].data();
+    if (cached_row_[slot] == row) return row_cache_[slot].data() + columns.first;
   const size_t slot = cached_row_[0] == keep_row ? 1 : 0;
   cached_row_[slot] = row;
+  // Each source pixel writes the target pixels it starts (in target columns, so the first and
+  // last may lie just outside the area): one colour lookup for its whole run.
   uint32_t* out = row_cache_[slot].data();
   const ColourIndex* in = pixels.data() + static_cast<ptrdiff_t>(row) * screen_width;
-  const int* first_source = across_.first_source.data();
-  const uint16_t* first_share = across_.first_share.data();
-  for (int j = columns.first; j < columns.end; ++j) {
-    const int s = first_source[j];
-    const uint32_t share = first_share[j];
-    *out++ =
-        share == whole_share ? colours[in[s]] : blend(colours[in[s]], colours[in[s + 1]], share);
+  const int first = across_.first_source[static_cast<size_t>(columns.first)];
+  const int last = across_.first_source[static_cast<size_t>(columns.end - 1)];
+  const Axis::Run* runs = across_.runs.data();
+  for (int s = first; s <= last; ++s) {
+    const Axis::Run run = runs[s];
+    const uint32_t colour = colours[in[s]];
+    uint32_t* next = out + run.first;
+    if (run.pure <= row_slack) {
+      // Up to four at once, whatever the run: the next source's run overwrites the surplus,
+      // and the row has room for it at the end.
+      for (int k = 0; k < row_slack; ++k) next[k] = colour;
+    } else {
+      for (int k = 0; k < run.pure; ++k) next[k] = colour;
+    }
+    if (run.split_share != 0) next[run.pure] = blend(colour, colours[in[s + 1]], run.split_share);
   }
-  return row_cache_[slot].data();
+  return out + columns.first;
 }
 
 void PictureScaler::draw_upwards(Pixels pixels, const Colours& colours, Span columns, Span rows,
@@ -143,7 +176,8 @@ void PictureScaler::draw_upwards(Pixels pixels, const Colours& colours, Span col
     }
     const uint32_t* upper = scaled_row(pixels, colours, columns, row, row + 1);
     const uint32_t* lower = scaled_row(pixels, colours, columns, row + 1, row);
-    for (size_t x = 0; x < width; ++x) out[x] = blend(upper[x], lower[x], share);
+    blend_rows(reinterpret_cast<const uint8_t*>(upper), reinterpret_cast<const uint8_t*>(lower),
+               share, reinterpret_cast<uint8_t*>(out), width * sizeof(uint32_t));
   }
 }
 

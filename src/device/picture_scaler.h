@@ -56,6 +56,14 @@ class PictureScaler {
     std::vector<uint16_t> first_share;  // per target index: the first source's share of 256
     std::vector<int> first_target;      // per source index
     std::vector<int> last_target;       // per source index
+    // Upwards, per source index: its run of unblended target pixels and the share it has of
+    // the split one after them (0: no split one).
+    struct Run {
+      int32_t first = 0;
+      uint16_t pure = 0;
+      uint16_t split_share = 0;
+    };
+    std::vector<Run> runs;
     void build(int source_length, int target_length);
   };
 
