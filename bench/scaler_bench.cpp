@@ -63,6 +63,25 @@ void BM_ScaleWholeRing(benchmark::State& run) {
 }
 BENCHMARK(BM_ScaleWholeRing)->Unit(benchmark::kMicrosecond);
 
+// A picture such as the show's: rings of outlines on the background.
+void BM_ScaleFillShowPicture(benchmark::State& run) {
+  Scaling scaling(1920, 1080, ScaleMode::fill);
+  scaling.screen->pixels.fill(0);
+  for (int star = 0; star < 30; ++star) {
+    const auto cx = static_cast<int16_t>(40 + star * 97 % 560);
+    const auto cy = static_cast<int16_t>(40 + star * 61 % 400);
+    for (int radius = 2; radius < 10 + star * 7 % 60; radius += 3)
+      draw_arc(*scaling.screen, cx, cy, static_cast<float>(radius), 0.0f, 6.283f,
+               static_cast<int16_t>(1 + star % 15));
+  }
+  for (auto _ : run) {
+    benchmark::DoNotOptimize(scaling.scaler.draw(scaling.screen->pixels, scaling.colours,
+                                                 whole_picture, scaling.target));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ScaleFillShowPicture)->Unit(benchmark::kMicrosecond);
+
 // Below 640 x 480: the screensaver preview's 725 x 407, averaged.
 void BM_ScaleAveragedPreview(benchmark::State& run) {
   Scaling scaling(725, 407, ScaleMode::fill);

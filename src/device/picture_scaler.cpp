@@ -25,12 +25,26 @@ inline uint32_t blend(uint32_t a, uint32_t b, uint32_t share_a) {
 
 // The same blend byte by byte over whole rows, in a form the compiler turns into 16-bit
 // vector arithmetic.
+// Where both rows agree (most of a picture's background) they are copied instead.
+void blend_bytes(const uint8_t* upper, const uint8_t* lower, uint16_t a, uint16_t b, uint8_t* out,
+                 size_t bytes) {
+  for (size_t i = 0; i < bytes; ++i)
+    out[i] = static_cast<uint8_t>(static_cast<uint16_t>(upper[i] * a + lower[i] * b + 128u) >> 8);
+}
+
 void blend_rows(const uint8_t* upper, const uint8_t* lower, uint32_t share_upper, uint8_t* out,
                 size_t bytes) {
   const auto a = static_cast<uint16_t>(share_upper);
   const auto b = static_cast<uint16_t>(whole_share - share_upper);
-  for (size_t i = 0; i < bytes; ++i)
-    out[i] = static_cast<uint8_t>(static_cast<uint16_t>(upper[i] * a + lower[i] * b + 128u) >> 8);
+  constexpr size_t chunk = 64;
+  size_t i = 0;
+  for (; i + chunk <= bytes; i += chunk) {
+    if (std::memcmp(upper + i, lower + i, chunk) == 0)
+      std::memcpy(out + i, upper + i, chunk);
+    else
+      blend_bytes(upper + i, lower + i, a, b, out + i, chunk);
+  }
+  blend_bytes(upper + i, lower + i, a, b, out + i, bytes - i);
 }
 
 inline uint32_t* target_row(const PixelTarget& target, int y) {
@@ -72,13 +86,17 @@ void PictureScaler::Axis::build(int source, int target) {
                                              whole_share - 1));
   }
   runs.assign(upwards ? static_cast<size_t>(source) : 0, Run{});
+  split_shares.clear();
   for (size_t j = 0; upwards && j < static_cast<size_t>(target); ++j) {
     Run& run = runs[static_cast<size_t>(first_source[j])];
-    if (run.pure == 0 && run.split_share == 0) run.first = static_cast<int32_t>(j);
-    if (source_count[j] == 1)
+    if (run.pure == 0 && run.split == 0) run.first = static_cast<int32_t>(j);
+    if (source_count[j] == 1) {
       ++run.pure;
-    else
-      run.split_share = first_share[j];
+      continue;
+    }
+    auto known = std::find(split_shares.begin(), split_shares.end(), first_share[j]);
+    if (known == split_shares.end()) known = split_shares.insert(known, first_share[j]);
+    run.split = static_cast<uint16_t>(known - split_shares.begin() + 1);
   }
   first_target.assign(static_cast<size_t>(source), 0);
   last_target.assign(static_cast<size_t>(source), 0);
@@ -96,6 +114,8 @@ void PictureScaler::set_layout(const PictureLayout& layout) {
   across_.build(screen_width, layout.width);
   down_.build(screen_height, layout.height);
   for (auto& row : row_cache_) row.assign(static_cast<size_t>(layout.width + row_slack), 0);
+  split_colours_.assign(across_.split_shares.size() * 256, 0);
+  split_colours_ready_ = false;
   const bool averaged = !across_.upwards || !down_.upwards;
   row_sums_.assign(averaged ? static_cast<size_t>(layout.width) * 4 : 0, 0);
   column_sums_.assign(averaged ? static_cast<size_t>(layout.width) * 4 : 0, 0);
@@ -132,6 +152,16 @@ PictureLayout PictureScaler::draw(Pixels pixels, const Colours& colours, const P
           rows.end - rows.first};
 }
 
+void PictureScaler::prepare_split_colours(const Colours& colours) {
+  if (split_colours_ready_ && colours == split_colours_of_) return;
+  uint32_t* out = split_colours_.data();
+  for (const uint16_t share : across_.split_shares)
+    for (const uint32_t left : colours)
+      for (const uint32_t right : colours) *out++ = blend(left, right, share);
+  split_colours_of_ = colours;
+  split_colours_ready_ = true;
+}
+
 const uint32_t* PictureScaler::scaled_row(Pixels pixels, const Colours& colours, Span columns,
                                           int row, int keep_row) {
   for (size_t slot = 0; slot < 2; ++slot)
@@ -145,18 +175,33 @@ const uint32_t* PictureScaler::scaled_row(Pixels pixels, const Colours& colours,
   const int first = across_.first_source[static_cast<size_t>(columns.first)];
   const int last = across_.first_source[static_cast<size_t>(columns.end - 1)];
   const Axis::Run* runs = across_.runs.data();
-  for (int s = first; s <= last; ++s) {
-    const Axis::Run run = runs[s];
-    const uint32_t colour = colours[in[s]];
-    uint32_t* next = out + run.first;
-    if (run.pure <= row_slack) {
-      // Up to four at once, whatever the run: the next source's run overwrites the surplus,
-      // and the row has room for it at the end.
-      for (int k = 0; k < row_slack; ++k) next[k] = colour;
-    } else {
-      for (int k = 0; k < run.pure; ++k) next[k] = colour;
+  const uint32_t* split = split_colours_.data();
+  for (int s = first; s <= last;) {
+    // A run of source pixels of one index (most of a picture is background, and outlines
+    // are runs too): one fill for all the target pixels they start, only the split one after
+    // the run blended.
+    const ColourIndex index = in[s];
+    const uint64_t eight_of_them = index * 0x0101010101010101u;
+    int run_end = s + 1;
+    for (uint64_t eight = 0; run_end + 8 <= last + 1; run_end += 8) {
+      std::memcpy(&eight, in + run_end, sizeof eight);
+      if (eight != eight_of_them) break;
     }
-    if (run.split_share != 0) next[run.pure] = blend(colour, colours[in[s + 1]], run.split_share);
+    while (run_end <= last && in[run_end] == index) ++run_end;
+    const Axis::Run& final = runs[run_end - 1];
+    uint32_t* const first_pixel = out + runs[s].first;
+    uint32_t* const end_pixel = out + final.first + final.pure;
+    const uint32_t colour = colours[index];
+    if (end_pixel - first_pixel <= row_slack) {
+      // Up to four at once: the next run overwrites the surplus, and the row has room for it
+      // at the end.
+      for (int k = 0; k < row_slack; ++k) first_pixel[k] = colour;
+    } else {
+      std::fill(first_pixel, end_pixel, colour);
+    }
+    if (final.split != 0)
+      *end_pixel = split[(static_cast<size_t>(final.split - 1) << 8) | (index << 4) | in[run_end]];
+    s = run_end;
   }
   return out + columns.first;
 }
@@ -164,6 +209,7 @@ const uint32_t* PictureScaler::scaled_row(Pixels pixels, const Colours& colours,
 void PictureScaler::draw_upwards(Pixels pixels, const Colours& colours, Span columns, Span rows,
                                  const PixelTarget& target) {
   cached_row_ = {-1, -1};
+  prepare_split_colours(colours);
   const auto width = static_cast<size_t>(columns.end - columns.first);
   for (int j = rows.first; j < rows.end; ++j) {
     uint32_t* out = target_row(target, layout_.y + j) + layout_.x + columns.first;

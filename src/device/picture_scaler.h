@@ -56,14 +56,15 @@ class PictureScaler {
     std::vector<uint16_t> first_share;  // per target index: the first source's share of 256
     std::vector<int> first_target;      // per source index
     std::vector<int> last_target;       // per source index
-    // Upwards, per source index: its run of unblended target pixels and the share it has of
-    // the split one after them (0: no split one).
+    // Upwards, per source index: its run of unblended target pixels and which of the
+    // distinct split shares the split one after them has (0: no split one; k: split_shares[k - 1]).
     struct Run {
       int32_t first = 0;
       uint16_t pure = 0;
-      uint16_t split_share = 0;
+      uint16_t split = 0;
     };
     std::vector<Run> runs;
+    std::vector<uint16_t> split_shares;
     void build(int source_length, int target_length);
   };
 
@@ -83,6 +84,11 @@ class PictureScaler {
   PictureLayout layout_;
   Axis across_;
   Axis down_;
+  // Every blend of two colours that a split column can need: per split share, 16 x 16.
+  void prepare_split_colours(const Colours& colours);
+  std::vector<uint32_t> split_colours_;
+  Colours split_colours_of_{};
+  bool split_colours_ready_ = false;
   std::array<std::vector<uint32_t>, 2> row_cache_;
   std::array<int, 2> cached_row_{-1, -1};
   std::vector<uint32_t> row_sums_;     // per target column, four channels

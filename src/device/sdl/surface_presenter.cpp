@@ -14,6 +14,19 @@ PixelTarget target_of(SDL_Surface* surface) {
   return {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch};
 }
 
+// Black on the surface around the picture's rectangle, which the picture covers itself.
+void fill_beside_picture(SDL_Surface* surface, const PictureLayout& picture) {
+  const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+  const int right = picture.x + picture.width;
+  const int bottom = picture.y + picture.height;
+  const SDL_Rect bars[] = {{0, 0, surface->w, picture.y},
+                           {0, bottom, surface->w, surface->h - bottom},
+                           {0, picture.y, picture.x, picture.height},
+                           {right, picture.y, surface->w - right, picture.height}};
+  for (const SDL_Rect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+}
+
 }  // namespace
 
 SurfacePresenter::~SurfacePresenter() {
@@ -51,7 +64,7 @@ bool SurfacePresenter::present(SDL_Window* window, Screen& screen, bool everythi
         SDL_MapRGB(drawn->format, widened(entry.red), widened(entry.green), widened(entry.blue));
   }
   if (SDL_MUSTLOCK(drawn)) SDL_LockSurface(drawn);
-  if (everything) SDL_FillRect(drawn, nullptr, SDL_MapRGB(drawn->format, 0, 0, 0));
+  if (everything) fill_beside_picture(drawn, scaler_.layout());
   const PictureLayout shown = scaler_.draw(screen.pixels, colours, area, target_of(drawn));
   if (SDL_MUSTLOCK(drawn)) SDL_UnlockSurface(drawn);
   SDL_Rect rect{shown.x, shown.y, shown.width, shown.height};
