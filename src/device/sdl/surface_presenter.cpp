@@ -67,6 +67,10 @@ bool SurfacePresenter::present(SDL_Window* window, Screen& screen, bool everythi
   if (everything) fill_beside_picture(drawn, scaler_.layout());
   const PictureLayout shown = scaler_.draw(screen.pixels, colours, area, target_of(drawn));
   if (SDL_MUSTLOCK(drawn)) SDL_UnlockSurface(drawn);
+  if (!everything && shown.empty()) {
+    screen.mark_shown();  // nothing of it lands on the surface
+    return true;
+  }
   SDL_Rect rect{shown.x, shown.y, shown.width, shown.height};
   if (drawn != surface)
     SDL_BlitSurface(drawn, everything ? nullptr : &rect, surface, everything ? nullptr : &rect);
