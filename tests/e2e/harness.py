@@ -56,6 +56,25 @@ def wait_until(condition, timeout_s, interval_s=0.1, what="condition"):
         time.sleep(interval_s)
 
 
+def layout_picture(width, height, whole=None):
+    """The picture's rectangle (x, y, width, height) on a surface of that size, as the program
+    lays it out: the largest 4:3 area, or with VORELLA_SCALE=whole the largest whole multiple
+    of 640 x 480 where one fits; centred."""
+    if whole is None:
+        whole = os.environ.get("VORELLA_SCALE") == "whole"
+    if width <= 0 or height <= 0:
+        return None
+    if whole and width >= 640 and height >= 480:
+        factor = min(width // 640, height // 480)
+        w, h = 640 * factor, 480 * factor
+    elif width * 3 <= height * 4:
+        w, h = width, width * 3 // 4
+    else:
+        w, h = height * 4 // 3, height
+    w, h = max(w, 1), max(h, 1)
+    return ((width - w) // 2, (height - h) // 2, w, h)
+
+
 class Picture:
     """The 640 x 480 picture read back from a screenshot, as (r, g, b) per pixel."""
 
@@ -86,29 +105,42 @@ class Screenshot:
         header_size, _, pixmap_format, _, width, height = fields[:6]
         byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
         ncolours = fields[19]
-        assert pixmap_format == 2 and bits_per_pixel == 32 and byte_order == 0, fields
+        assert pixmap_format == 2 and bits_per_pixel in (24, 32) and byte_order == 0, fields
         start = header_size + ncolours * 12
         pixels = array.array("I")
-        pixels.frombytes(data[start:start + bytes_per_line * height])
+        if bits_per_pixel == 32:
+            pixels.frombytes(data[start:start + bytes_per_line * height])
+            self.stride = bytes_per_line // 4
+        else:
+            # Three bytes a pixel (xwd gives these where windows of other visuals show):
+            # widened to four.
+            widened = bytearray(width * height * 4)
+            for y in range(height):
+                row = data[start + y * bytes_per_line:start + y * bytes_per_line + width * 3]
+                base = y * width * 4
+                for channel in range(3):
+                    widened[base + channel:base + width * 4:4] = row[channel::3]
+            pixels.frombytes(bytes(widened))
+            self.stride = width
         self.width, self.height = width, height
-        self.stride = bytes_per_line // 4
         self.pixels = pixels
 
     def rgb(self, x, y):
         value = self.pixels[y * self.stride + x]
         return ((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF)
 
-    def picture(self):
-        scale = max(1, min(self.width // 640, self.height // 480))
-        ox = (self.width - 640 * scale) // 2
-        oy = (self.height - 480 * scale) // 2
-        half = scale // 2
-        rows = []
+    def picture(self, layout=None):
+        """The picture read back through its layout (by default the one for the whole
+        screenshot): each picture pixel from the middle of the block it is scaled to, which
+        at twice the size or more is one of its unblended pixels."""
+        ox, oy, w, h = layout or layout_picture(self.width, self.height)
+        columns = [ox + (2 * x + 1) * w // 1280 for x in range(640)]
+        pixels, rows = self.pixels, []
         for y in range(480):
-            start = (oy + y * scale + half) * self.stride + ox + half
-            line = self.pixels[start:start + 640 * scale:scale]
+            start = (oy + (2 * y + 1) * h // 960) * self.stride
+            line = [pixels[start + x] for x in columns]
             rows.append([((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF) for v in line])
-        return Picture(rows, scale, (ox, oy))
+        return Picture(rows, w / 640, (ox, oy))
 
 
 class Xvfb:

@@ -23,13 +23,13 @@ SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 class ScreensaverScenario(harness.Scenario):
     def test_draws_into_the_named_window_and_leaves_it_on_sigterm(self):
         self.write("VORELLA.INI", settings_line(5, 12, 40))
-        window = TestWindow(self.xvfb.display, 100, 100, 800, 600)
+        window = TestWindow(self.xvfb.display, 100, 100, 1000, 600)
         try:
             self.start(env=self.env(XSCREENSAVER_WINDOW=hex(window.id)))
-            # 800 x 600 holds the picture once, centred: it starts at (180, 160) on the screen.
+            # 1000 x 600 holds the picture at 800 x 600, centred: from (200, 100) on the screen.
             shot = self.wait_for_stars(window)
             self.assertEqual(self.window_ids(), [])  # no window of its own
-            self.assertEqual(shot.rgb(120, 120), (0, 0, 0))  # the picture centred on black
+            self.assertEqual(shot.rgb(150, 120), (0, 0, 0))  # the picture centred on black
             self.program.send_signal(signal.SIGTERM)
             status, _, _ = self.finish()
             self.assertEqual(status, -signal.SIGTERM)  # killed by the signal, as daemons expect
@@ -46,8 +46,8 @@ class ScreensaverScenario(harness.Scenario):
             subprocess.run(["xwd", "-root", "-silent", "-out", path], env=self.env(), check=True,
                            timeout=20)
             shot = harness.Screenshot(path)
-            colours = {shot.rgb(180 + x, 160 + y) for y in range(0, 480, 3) for x in range(0, 640, 3)}
-            if shot.rgb(181, 161) == BACKGROUND and len(colours) > 1:
+            colours = {shot.rgb(200 + x, 100 + y) for y in range(0, 600, 3) for x in range(0, 800, 3)}
+            if shot.rgb(201, 101) == BACKGROUND and len(colours) > 1:
                 return shot
             return None
         return wait_until(shot_with_stars, 15, 0.1, "stars in the screensaver window")

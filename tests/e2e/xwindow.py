@@ -18,6 +18,8 @@ class TestWindow:
         x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint,
+                                      ctypes.c_uint]
         x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.x11 = x11
         self.display = x11.XOpenDisplay(display_name.encode())
@@ -27,6 +29,10 @@ class TestWindow:
         self.id = x11.XCreateSimpleWindow(self.display, root, x, y, width, height, 0, 0, 0x336699)
         x11.XMapWindow(self.display, self.id)
         x11.XSync(self.display, 0)
+
+    def resize(self, width, height):
+        self.x11.XResizeWindow(self.display, self.id, width, height)
+        self.x11.XSync(self.display, 0)
 
     def close(self):
         if self.display:

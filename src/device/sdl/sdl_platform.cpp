@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "device/monitor_choice.h"
 #include "device/posix_console.h"
 #include "device/run_error.h"
 #include "device/sdl/sdl_keys.h"
@@ -33,13 +36,15 @@ bool is_invisible_driver(const char* driver) {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform() {
+SdlPlatform::SdlPlatform()
+    : scale_mode_(scale_mode_from(std::getenv("VORELLA_SCALE"))), presenter_(scale_mode_) {
   install_end_signals();
   ignore_write_signals();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The window surface goes straight to the X server (shared memory), not through GL.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // A borderless full-screen window needs no decorations; libdecor would only look for its
+  // plugins and complain on standard error.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -60,8 +65,14 @@ std::optional<std::string> SdlPlatform::open_display() {
     close_display();
     return std::string("no display: SDL found no X11 or Wayland display");
   }
-  is_x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
-  if (is_x11_) watch_for_lost_window();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  is_x11_ = std::strcmp(driver, "x11") == 0;
+  if (is_x11_) {
+    watch_for_lost_window();
+    // The window surface goes straight to the X server (shared memory), not through GL.
+    // Elsewhere (Wayland) SDL's window surface exists only through its texture path.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (foreign_window_) {
     // The screensaver daemon's window: drawn into, left to its owner at the end.
     window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t{*foreign_window_}));
@@ -74,18 +85,23 @@ std::optional<std::string> SdlPlatform::open_display() {
                       unsigned{*foreign_window_});
         return std::string(reason);
       }
+      x11_follow_foreign_window(window_);
     }
   } else {
-    // A borderless window the size of the desktop covers the screen by itself where no
-    // window manager runs to act on a full-screen request.
-    SDL_Rect desktop{0, 0, screen_width, screen_height};
-    SDL_GetDisplayBounds(0, &desktop);
-    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
-    if (!is_x11_ || x11_window_manager_running()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Vorella", desktop.x, desktop.y, desktop.w, desktop.h, flags);
+    open_full_screen_window();
   }
   if (window_ == nullptr) {
     auto reason = sdl_reason("cannot open the window");
+    close_display();
+    return reason;
+  }
+  if (std::strcmp(driver, "wayland") == 0)
+    wayland_presenter_ = WaylandPresenter::attach(window_, scale_mode_);
+  if (wayland_presenter_ == nullptr && SDL_GetWindowSurface(window_) == nullptr) {
+    // Running on without a surface would show nothing at all.
+    auto reason = sdl_reason((std::string("cannot show the picture on the ") + driver +
+                              " display: SDL has no window surface")
+                                 .c_str());
     close_display();
     return reason;
   }
@@ -100,8 +116,50 @@ std::optional<std::string> SdlPlatform::open_display() {
   return std::nullopt;
 }
 
+void SdlPlatform::open_full_screen_window() {
+  // The monitor that holds the pointer, else the primary one. X11 knows its RandR monitors
+  // (one screen may be split into several, which SDL sees as one display); elsewhere SDL's
+  // displays are the monitors, and the first is the primary.
+  std::vector<MonitorRect> monitors;
+  int primary = 0;
+  std::optional<DesktopPoint> pointer;
+  if (is_x11_) {
+    X11Monitors found = x11_monitors();
+    monitors = std::move(found.monitors);
+    primary = found.primary;
+    pointer = found.pointer;
+  }
+  if (monitors.empty()) {
+    primary = 0;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect bounds{};
+      if (SDL_GetDisplayBounds(i, &bounds) == 0)
+        monitors.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+    }
+  }
+  MonitorRect monitor{0, 0, screen_width, screen_height};
+  if (const int chosen = choose_monitor(monitors, pointer, primary); chosen >= 0)
+    monitor = monitors[static_cast<size_t>(chosen)];
+  // A full-screen request covers the SDL display the window is on; it is asked for only where
+  // that display is this monitor and a window manager (or a Wayland compositor) acts on it.
+  // Otherwise a borderless window the size of the monitor covers it by itself.
+  Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+  if (!is_x11_ || x11_window_manager_running()) {
+    const SDL_Point centre{monitor.x + monitor.width / 2, monitor.y + monitor.height / 2};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect bounds{};
+      if (SDL_GetDisplayBounds(i, &bounds) != 0 || !SDL_PointInRect(&centre, &bounds)) continue;
+      if (MonitorRect{bounds.x, bounds.y, bounds.w, bounds.h} == monitor)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+      break;
+    }
+  }
+  window_ = SDL_CreateWindow("Vorella", monitor.x, monitor.y, monitor.width, monitor.height, flags);
+}
+
 void SdlPlatform::close_display() {
   if (is_x11_) watch_for_lost_window();  // the window may already be gone
+  wayland_presenter_.reset();            // its buffers go before the surface they are shown on
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   settle_x_errors(x11_display_);
@@ -178,7 +236,13 @@ void SdlPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason
   }
   present_due_ = false;
   last_present_us_ = now_us;
-  if (presenter_.present(window_, screen, needs_redraw_)) needs_redraw_ = false;
+  if (present(screen, needs_redraw_)) needs_redraw_ = false;
+}
+
+bool SdlPlatform::present(Screen& screen, bool everything) {
+  if (wayland_presenter_ != nullptr)
+    return wayland_presenter_->present(window_, screen, everything);
+  return presenter_.present(window_, screen, everything);
 }
 
 void SdlPlatform::rest(int64_t duration_us) {

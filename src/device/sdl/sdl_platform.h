@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "device/platform.h"
 #include "device/sdl/sdl_tone.h"
 #include "device/sdl/surface_presenter.h"
+#include "device/sdl/wayland_presenter.h"
 
 namespace vorella {
 
@@ -41,10 +43,12 @@ class SdlPlatform : public Platform {
 
   // Shows what changed in the picture at once, without the once-per-refresh limit: for
   // measuring the cost of one showing.
-  void present_now(Screen& screen) { presenter_.present(window_, screen, false); }
+  void present_now(Screen& screen) { present(screen, false); }
 
  private:
   void pump_events(KeyboardState& keyboard);
+  void open_full_screen_window();
+  bool present(Screen& screen, bool everything);
 
   SDL_Window* window_ = nullptr;
   std::optional<uint32_t> foreign_window_;
@@ -56,7 +60,9 @@ class SdlPlatform : public Platform {
   int64_t frame_interval_us_ = 16'667;
   int64_t last_present_us_ = 0;
   bool present_due_ = false;  // a change was held back by the once-per-refresh limit
+  ScaleMode scale_mode_;
   SurfacePresenter presenter_;
+  std::unique_ptr<WaylandPresenter> wayland_presenter_;  // on the wayland driver
   SdlTone tone_;
 };
 

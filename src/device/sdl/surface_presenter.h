@@ -5,27 +5,34 @@
 #include <array>
 #include <cstdint>
 
+#include "device/picture_layout.h"
+#include "device/picture_scaler.h"
 #include "device/screen.h"
 
 namespace vorella {
 
-// Shows the picture in the window's own surface, scaled by the largest whole factor that fits
-// and centred on black, without smoothing. Only what changed since the last showing is
-// converted and sent: the changed area, and the rows that hold a recoloured slot.
+// Shows the picture in the window's own surface, laid out for the surface's size at every
+// showing and centred on black. Only what changed since the last showing is converted and
+// sent: the changed area, and the rows that hold a recoloured slot.
 class SurfacePresenter {
  public:
+  explicit SurfacePresenter(ScaleMode mode) : mode_(mode) {}
+  ~SurfacePresenter();
+  SurfacePresenter(const SurfacePresenter&) = delete;
+  SurfacePresenter& operator=(const SurfacePresenter&) = delete;
+
   // Returns false when the window has no surface to draw into.
   bool present(SDL_Window* window, Screen& screen, bool everything);
 
  private:
-  PixelArea area_to_show(const Screen& screen, bool everything) const;
-  void draw_fast(SDL_Surface* surface, const Screen& screen, const PixelArea& area);
-  void draw_through_staging(SDL_Surface* surface, const Screen& screen, const PixelArea& area);
+  // A surface that is not 32 bits a pixel is drawn through a 32-bit one of its size.
+  SDL_Surface* staging_for(const SDL_Surface* surface);
 
-  std::array<uint32_t, 16> colours_{};
-  int scale_ = 1;
-  int offset_x_ = 0;
-  int offset_y_ = 0;
+  ScaleMode mode_;
+  PictureScaler scaler_;
+  const SDL_Surface* shown_surface_ = nullptr;  // the surface drawn into last time
+  int shown_width_ = 0;
+  int shown_height_ = 0;
   SDL_Surface* staging_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -82,6 +83,54 @@ bool x11_window_manager_running() {
   }
   XCloseDisplay(display);
   return running;
+}
+
+X11Monitors x11_monitors() {
+  X11Monitors found;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return found;
+  const Window root = DefaultRootWindow(display);
+  int event_base = 0;
+  int error_base = 0;
+  if (XRRQueryExtension(display, &event_base, &error_base)) {
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
+    for (int i = 0; monitors != nullptr && i < count; ++i) {
+      const XRRMonitorInfo& monitor = monitors[i];
+      if (monitor.width <= 0 || monitor.height <= 0) continue;
+      if (monitor.primary) found.primary = static_cast<int>(found.monitors.size());
+      found.monitors.push_back({monitor.x, monitor.y, monitor.width, monitor.height});
+    }
+    if (monitors != nullptr) XRRFreeMonitors(monitors);
+  }
+  Window root_back = None;
+  Window child = None;
+  int root_x = 0;
+  int root_y = 0;
+  int window_x = 0;
+  int window_y = 0;
+  unsigned int buttons = 0;
+  if (XQueryPointer(display, root, &root_back, &child, &root_x, &root_y, &window_x, &window_y,
+                    &buttons))
+    found.pointer = DesktopPoint{root_x, root_y};
+  XCloseDisplay(display);
+  return found;
+}
+
+void x11_follow_foreign_window(void* sdl_window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdl_window), &info) ||
+      info.subsystem != SDL_SYSWM_X11)
+    return;
+  Display* display = info.info.x11.display;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return;
+  // Each client has its own event mask on a window: this adds to SDL's, takes none from the
+  // owner.
+  XSelectInput(display, info.info.x11.window,
+               attributes.your_event_mask | StructureNotifyMask | ExposureMask);
+  XFlush(display);
 }
 
 void x11_wait_for_event(void* display_pointer, int timeout_ms) {

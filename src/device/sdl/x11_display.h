@@ -1,8 +1,13 @@
 #pragma once
 
 // What the live platform asks of the X display directly, below SDL: surviving a window
-// destroyed from outside and a server that goes away, finding a window manager, and sleeping
-// until the connection has an event.
+// destroyed from outside and a server that goes away, finding a window manager and the
+// monitors, and sleeping until the connection has an event.
+
+#include <optional>
+#include <vector>
+
+#include "device/monitor_choice.h"
 
 namespace vorella {
 
@@ -21,6 +26,19 @@ void settle_x_errors(void* display);
 // Whether a window manager runs on the X display that DISPLAY names. Without one, asking for
 // full screen only makes SDL wait for an answer that never comes.
 bool x11_window_manager_running();
+
+// The monitors of the display that DISPLAY names (RandR monitors: one X screen may be split
+// into several), the primary one's index (-1: none marked) and where the pointer is.
+struct X11Monitors {
+  std::vector<MonitorRect> monitors;
+  int primary = -1;
+  std::optional<DesktopPoint> pointer;
+};
+X11Monitors x11_monitors();
+
+// Makes SDL hear of size changes and exposures of a window it did not create (a
+// screensaver daemon's), so that the picture is laid out again for it.
+void x11_follow_foreign_window(void* sdl_window);
 
 // Sleeps until the X connection has an event, a signal arrives, or the time is up.
 void x11_wait_for_event(void* display, int timeout_ms);

@@ -1,0 +1,64 @@
+"""The show on Wayland: SDL's wayland driver under weston, the picture where the layout says,
+keys, and the ends by Esc and by SIGTERM."""
+import os
+import signal
+import time
+
+import harness
+from harness import layout_picture, rgb, settings_line, wait_until
+from wayland import Weston
+
+BACKGROUND = rgb((5, 12, 40))
+OUTPUT = (1024, 768)
+
+
+class WaylandScenario(harness.Scenario):
+    screen_size = OUTPUT
+
+    def setUp(self):
+        super().setUp()
+        self.write("VORELLA.INI", settings_line(5, 12, 40))
+        self.write("READVRL.TXT", b"line\r\n")
+        self.weston = Weston(self.xvfb, *OUTPUT)
+
+    def tearDown(self):
+        super().tearDown()
+        self.weston.stop()
+
+    def start_on_wayland(self):
+        return self.start(env=self.weston.client_env(self.env()))
+
+    def wait_for_the_show(self):
+        """The picture filling the output's height with the saved background and stars on it."""
+        x, y, w, h = layout_picture(*OUTPUT)
+
+        def shown():
+            shot = self.weston.screenshot()
+            corners = [shot.rgb(x, y), shot.rgb(x + w - 1, y + h - 1)]
+            beside = [shot.rgb(x - 1, y), shot.rgb(x + w, y + h - 1)] if x > 0 else []
+            colours = {shot.rgb(px, py) for py in range(y, y + h, 8) for px in range(x, x + w, 8)}
+            return corners == [BACKGROUND] * 2 and set(beside) <= {(0, 0, 0)} and len(colours) > 1
+        wait_until(shown, 20, 0.2, "the show on the Wayland output")
+
+    def test_the_picture_shows_and_esc_ends_with_0(self):
+        self.start_on_wayland()
+        self.wait_for_the_show()
+        self.assertIsNone(self.program.poll())
+        # Keys reach the Wayland window through weston's X11 window that holds the output.
+        self.key("Escape")
+        status, out, err = self.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(out, b"")
+        self.assertEqual(err, b"")
+
+    def test_sigterm_ends_it(self):
+        self.start_on_wayland()
+        self.wait_for_the_show()
+        self.program.send_signal(15)
+        status, _, err = self.finish()
+        self.assertEqual(status, -signal.SIGTERM)  # dies by the signal after its closing
+        self.assertEqual(err, b"")
+
+
+if __name__ == "__main__":
+    harness.run(__name__)
