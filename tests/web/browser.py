@@ -14,6 +14,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402  (the e2e picture reader)
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 SITE = os.environ.get("VORELLA_WEB_SITE", os.path.join(SOURCE, "build-web", "site"))
@@ -177,20 +180,8 @@ class Browser:
         return wait_until(check, timeout_s, what, interval_s=0.2)
 
 
-class Picture:
+class Picture(harness.Picture):
+    """The canvas read back at one canvas pixel per picture pixel."""
+
     def __init__(self, rows):
-        self.rows = rows
-
-    def at(self, x, y):
-        return self.rows[y][x]
-
-    def colours(self):
-        return {pixel for row in self.rows for pixel in row}
-
-    def count(self, colour):
-        return sum(row.count(colour) for row in self.rows)
-
-    def cell_colours(self, row, col):
-        """Colours of the 8 x 16 text cell at row, col (from 1)."""
-        return {self.rows[(row - 1) * 16 + y][(col - 1) * 8 + x]
-                for y in range(16) for x in range(8)}
+        super().__init__(rows, 1, (0, 0))
