@@ -3,6 +3,7 @@
 usage: test_web.py Class.test_name   (one scenario, as CTest runs them), or no argument for all
 """
 import os
+import shutil
 import re
 import subprocess
 import sys
@@ -343,6 +344,7 @@ class RenderScenario(PageScenario):
 
     def render_png(self, arguments, keys):
         folder = tempfile.mkdtemp(prefix="vorella-web-render-")
+        self.addCleanup(shutil.rmtree, folder, True)
         for name in ("VORELLA.INI", "READVRL.TXT"):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data_file(name))
