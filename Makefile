@@ -25,8 +25,10 @@ run: build
 	  "run it from a terminal on the desktop." >&2
 	cd $(BUILD)/run && ../vorella
 
-# Every test, and the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test (the browser's too), and the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 test: build
+	scripts/install-deps web
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset default -j $(JOBS)
@@ -53,6 +55,7 @@ package: deps
 
 # The show as a static web page in build-web/site/, and that folder served on 127.0.0.1.
 web: deps
+	scripts/install-deps web
 	JOBS=$(JOBS) scripts/build-web build-web
 
 web-serve: web
