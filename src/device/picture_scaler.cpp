@@ -135,14 +135,14 @@ PictureLayout PictureScaler::target_area(const PixelArea& source) const {
 }
 
 PictureLayout PictureScaler::draw(Pixels pixels, const Colours& colours, const PixelArea& source,
-                                  const PixelTarget& target) {
+                                  const PixelTarget& target, TargetRows within) {
   const PictureLayout area = target_area(source);
   if (area.empty() || target.pixels == nullptr) return {};
-  // In layout coordinates, clipped to the target.
+  // In layout coordinates, clipped to the target and the rows asked for.
   const Span columns{std::max(area.x, 0) - layout_.x,
                      std::min(area.x + area.width, target.width) - layout_.x};
-  const Span rows{std::max(area.y, 0) - layout_.y,
-                  std::min(area.y + area.height, target.height) - layout_.y};
+  const Span rows{std::max({area.y, within.first, 0}) - layout_.y,
+                  std::min({area.y + area.height, within.end, target.height}) - layout_.y};
   if (columns.end <= columns.first || rows.end <= rows.first) return {};
   if (across_.upwards && down_.upwards)
     draw_upwards(pixels, colours, columns, rows, target);
