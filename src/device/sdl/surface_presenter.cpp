@@ -34,7 +34,7 @@ int bars_beside_picture(const SDL_Surface* surface, const PictureLayout& picture
 void fill_beside_picture(SDL_Surface* surface, const PictureLayout& picture) {
   std::array<SDL_Rect, 4> bars{};
   const int count = bars_beside_picture(surface, picture, bars);
-  SDL_FillRects(surface, bars.data(), count, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (count > 0) SDL_FillRects(surface, bars.data(), count, SDL_MapRGB(surface->format, 0, 0, 0));
 }
 
 // Bands of about this many rows: fewer would leave little to send while the next is
@@ -60,9 +60,8 @@ bool SurfacePresenter::present(SDL_Window* window, Screen& screen, bool everythi
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr) return false;
   // A new or resized surface holds nothing yet: the layout is made for it and all is drawn.
-  const bool fresh =
-      surface != shown_surface_ || surface->w != shown_width_ || surface->h != shown_height_;
-  if (fresh) everything = true;
+  if (surface != shown_surface_ || surface->w != shown_width_ || surface->h != shown_height_)
+    everything = true;
   scaler_.set_layout(layout_picture(surface->w, surface->h, mode_));
   const PixelArea area =
       everything ? PixelArea{0, 0, screen_width - 1, screen_height - 1} : area_to_present(screen);
@@ -80,7 +79,7 @@ bool SurfacePresenter::present(SDL_Window* window, Screen& screen, bool everythi
   }
   const bool sent =
       drawn == surface
-          ? present_in_bands(window, surface, screen, colours, area, everything, fresh)
+          ? present_in_bands(window, surface, screen, colours, area, everything)
           : present_through_staging(window, surface, screen, colours, area, everything);
   if (!sent) return false;
   shown_surface_ = surface;
@@ -92,11 +91,11 @@ bool SurfacePresenter::present(SDL_Window* window, Screen& screen, bool everythi
 
 bool SurfacePresenter::present_in_bands(SDL_Window* window, SDL_Surface* surface,
                                         const Screen& screen, const PictureScaler::Colours& colours,
-                                        const PixelArea& area, bool everything, bool fresh) {
+                                        const PixelArea& area, bool everything) {
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  // The bars stay black in the surface between showings; only a window that lost its
-  // contents (a new surface, an expose) is sent them again.
-  if (fresh) fill_beside_picture(surface, scaler_.layout());
+  // The bars are drawn and sent only when the window needs everything (a new or resized
+  // surface, an expose): a showing of the picture leaves them as they are.
+  if (everything) fill_beside_picture(surface, scaler_.layout());
   const int rows = scaler_.target_area(area).height;
   const int bands = band_scaler_.start(scaler_, screen.pixels, colours, area, target_of(surface),
                                        (rows + rows_per_band - 1) / rows_per_band);

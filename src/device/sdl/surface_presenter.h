@@ -30,7 +30,7 @@ class SurfacePresenter {
   // A 32-bit surface is drawn into straight, each band sent while the next is scaled.
   bool present_in_bands(SDL_Window* window, SDL_Surface* surface, const Screen& screen,
                         const PictureScaler::Colours& colours, const PixelArea& area,
-                        bool everything, bool fresh);
+                        bool everything);
   // A surface that is not 32 bits a pixel is drawn through a 32-bit one of its size.
   SDL_Surface* staging_for(const SDL_Surface* surface);
   bool present_through_staging(SDL_Window* window, SDL_Surface* surface, const Screen& screen,
