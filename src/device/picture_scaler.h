@@ -98,6 +98,7 @@ class PictureScaler {
   bool split_colours_ready_ = false;
   std::array<std::vector<uint32_t>, 2> row_cache_;
   std::array<int, 2> cached_row_{-1, -1};
+  size_t last_cached_slot_ = 0;
   std::vector<uint32_t> row_sums_;     // per target column, four channels
   std::vector<uint32_t> column_sums_;  // per target column, four channels
 };
