@@ -97,9 +97,18 @@ bool SurfacePresenter::present_in_bands(SDL_Window* window, SDL_Surface* surface
   // surface, an expose): a showing of the picture leaves them as they are.
   if (everything) fill_beside_picture(surface, scaler_.layout());
   const int rows = scaler_.target_area(area).height;
-  const int bands = band_scaler_.start(scaler_, screen.pixels, colours, area, target_of(surface),
-                                       (rows + rows_per_band - 1) / rows_per_band);
   bool sent = true;
+  if (rows <= rows_per_band) {
+    // One band: nothing to overlap, so no handing over to the worker either.
+    const PictureLayout shown = scaler_.draw(screen.pixels, colours, area, target_of(surface));
+    const SDL_Rect rect{shown.x, shown.y, shown.width, shown.height};
+    if (!shown.empty()) sent = SDL_UpdateWindowSurfaceRects(window, &rect, 1) == 0;
+  }
+  const int bands =
+      rows <= rows_per_band
+          ? 0
+          : band_scaler_.start(scaler_, screen.pixels, colours, area, target_of(surface),
+                               (rows + rows_per_band - 1) / rows_per_band);
   for (int band = 0; band < bands; ++band) {
     const PictureLayout part = band_scaler_.wait_for_band(band);
     if (!sent || part.empty()) continue;  // an error still waits for the drawing to end
