@@ -135,14 +135,14 @@ PictureLayout PictureScaler::target_area(const PixelArea& source) const {
 }
 
 PictureLayout PictureScaler::draw(Pixels pixels, const Colours& colours, const PixelArea& source,
-                                  const PixelTarget& target) {
+                                  const PixelTarget& target, TargetRows within) {
   const PictureLayout area = target_area(source);
   if (area.empty() || target.pixels == nullptr) return {};
-  // In layout coordinates, clipped to the target.
+  // In layout coordinates, clipped to the target and the rows asked for.
   const Span columns{std::max(area.x, 0) - layout_.x,
                      std::min(area.x + area.width, target.width) - layout_.x};
-  const Span rows{std::max(area.y, 0) - layout_.y,
-                  std::min(area.y + area.height, target.height) - layout_.y};
+  const Span rows{std::max({area.y, within.first, 0}) - layout_.y,
+                  std::min({area.y + area.height, within.end, target.height}) - layout_.y};
   if (columns.end <= columns.first || rows.end <= rows.first) return {};
   if (across_.upwards && down_.upwards)
     draw_upwards(pixels, colours, columns, rows, target);
@@ -166,14 +166,30 @@ const uint32_t* PictureScaler::scaled_row(Pixels pixels, const Colours& colours,
                                           int row, int keep_row) {
   for (size_t slot = 0; slot < 2; ++slot)
     if (cached_row_[slot] == row) return row_cache_[slot].data() + columns.first;
-  const size_t slot = cached_row_[0] == keep_row ? 1 : 0;
+  // The slot that keep_row is not in, and else the one not drawn last, so that the other
+  // holds the row before: the one most likely to be like this one.
+  size_t slot = 1 - last_cached_slot_;
+  if (keep_row >= 0 && cached_row_[slot] == keep_row) slot = last_cached_slot_;
+  const int other_row = cached_row_[1 - slot];
   cached_row_[slot] = row;
-  // Each source pixel writes the target pixels it starts (in target columns, so the first and
-  // last may lie just outside the area): one colour lookup for its whole run.
+  last_cached_slot_ = slot;
   uint32_t* out = row_cache_[slot].data();
   const ColourIndex* in = pixels.data() + static_cast<ptrdiff_t>(row) * screen_width;
   const int first = across_.first_source[static_cast<size_t>(columns.first)];
   const int last = across_.first_source[static_cast<size_t>(columns.end - 1)];
+  // A row like the one cached beside it (a picture's rows often repeat: background, bands)
+  // is that row's copy. Its split pixels read one source pixel past the last.
+  const int compared_end = std::min(last + 2, screen_width);
+  if (other_row >= 0 &&
+      std::memcmp(in + first,
+                  pixels.data() + static_cast<ptrdiff_t>(other_row) * screen_width + first,
+                  static_cast<size_t>(compared_end - first)) == 0) {
+    std::memcpy(out + columns.first, row_cache_[1 - slot].data() + columns.first,
+                static_cast<size_t>(columns.end - columns.first) * sizeof(uint32_t));
+    return out + columns.first;
+  }
+  // Each source pixel writes the target pixels it starts (in target columns, so the first and
+  // last may lie just outside the area): one colour lookup for its whole run.
   const Axis::Run* runs = across_.runs.data();
   const uint32_t* split = split_colours_.data();
   for (int s = first; s <= last;) {
@@ -209,6 +225,7 @@ const uint32_t* PictureScaler::scaled_row(Pixels pixels, const Colours& colours,
 void PictureScaler::draw_upwards(Pixels pixels, const Colours& colours, Span columns, Span rows,
                                  const PixelTarget& target) {
   cached_row_ = {-1, -1};
+  last_cached_slot_ = 0;
   prepare_split_colours(colours);
   const auto width = static_cast<size_t>(columns.end - columns.first);
   for (int j = rows.first; j < rows.end; ++j) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,12 @@ struct PixelTarget {
   int width = 0;
   int height = 0;
   ptrdiff_t pitch_bytes = 0;
+};
+
+// Target rows [first, end): a band of the target that one draw may be kept to.
+struct TargetRows {
+  int first = 0;
+  int end = std::numeric_limits<int>::max();
 };
 
 // Scales the 640 x 480 picture into its rectangle on a target. Upwards it is sharp: each
@@ -38,10 +45,10 @@ class PictureScaler {
   // The target pixels (in target coordinates) that depend on an area of the picture.
   PictureLayout target_area(const PixelArea& source) const;
 
-  // Writes the target pixels that depend on the source area and returns their rectangle.
-  // Nothing outside the layout, or outside the target, is written.
+  // Writes the target pixels that depend on the source area, within the rows given, and
+  // returns their rectangle. Nothing outside the layout, the rows or the target is written.
   PictureLayout draw(Pixels pixels, const Colours& colours, const PixelArea& source,
-                     const PixelTarget& target);
+                     const PixelTarget& target, TargetRows within = {});
 
  private:
   // How one axis maps: for each target index the source pixels it covers and their shares.
@@ -91,6 +98,7 @@ class PictureScaler {
   bool split_colours_ready_ = false;
   std::array<std::vector<uint32_t>, 2> row_cache_;
   std::array<int, 2> cached_row_{-1, -1};
+  size_t last_cached_slot_ = 0;
   std::vector<uint32_t> row_sums_;     // per target column, four channels
   std::vector<uint32_t> column_sums_;  // per target column, four channels
 };
