@@ -8,7 +8,6 @@ Debian's own python3, where python3-selenium lives.
 import base64
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -46,15 +45,7 @@ def needs_browser():
         raise SystemExit("%s is not built: make web" % SITE)
 
 
-def stop_process(process, timeout_s=5):
-    if process.poll() is not None:
-        return
-    process.send_signal(signal.SIGTERM)
-    try:
-        process.wait(timeout=timeout_s)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+stop_process = harness.stop_process
 
 
 class SiteServer:
