@@ -26,7 +26,9 @@ def read_bytes(path):
         return f.read()
 
 
-class RenderTest(unittest.TestCase):
+class RenderFolderCase(unittest.TestCase):
+    """A test in a folder of its own that holds the settings 5, 12, 40; removed afterwards."""
+
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
         self.dir = self.folder.name
@@ -36,6 +38,8 @@ class RenderTest(unittest.TestCase):
     def tearDown(self):
         self.folder.cleanup()
 
+
+class RenderTest(RenderFolderCase):
     def render(self, *args, out="out.png"):
         result = subprocess.run([RENDER, *args, "--out", out], cwd=self.dir,
                                 capture_output=True, timeout=120)
@@ -141,19 +145,13 @@ def nonzero(rows, top=0, bottom=480):
     return [(x, y) for y in range(top, bottom) for x, value in enumerate(rows[y]) if value]
 
 
-class KeyScriptTest(unittest.TestCase):
+class KeyScriptTest(RenderFolderCase):
     """Key scripts that reach the read-me viewer and the background panel."""
 
     def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.dir = self.folder.name
-        with open(os.path.join(self.dir, "VORELLA.INI"), "wb") as f:
-            f.write(settings_line(5, 12, 40))
+        super().setUp()
         with open(os.path.join(self.dir, "READVRL.TXT"), "wb") as f:
             f.write(READ_ME_LINES)
-
-    def tearDown(self):
-        self.folder.cleanup()
 
     def run_keys(self, keys, *args, out="out.png"):
         with open(os.path.join(self.dir, "keys"), "wb") as f:
@@ -241,17 +239,8 @@ class KeyScriptTest(unittest.TestCase):
             writer.close()
 
 
-class HostileArgumentsTest(unittest.TestCase):
+class HostileArgumentsTest(RenderFolderCase):
     """Arguments that name what cannot be read or written: a reason, status 1, nothing left."""
-
-    def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.dir = self.folder.name
-        with open(os.path.join(self.dir, "VORELLA.INI"), "wb") as f:
-            f.write(settings_line(5, 12, 40))
-
-    def tearDown(self):
-        self.folder.cleanup()
 
     def render(self, *args, **popen):
         return subprocess.run([RENDER, *args], cwd=self.dir, capture_output=True, timeout=120,
