@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vorella::testing {
@@ -47,25 +48,8 @@ inline bool become(const User& user) {
   return ::setgroups(0, nullptr) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0;
 }
 
-// Runs the body in a child process and returns its exit code, or 128 + n for a child that a
-// signal ended. The body returns the child's exit code; an escaping exception gives 99.
-template <class Body>
-int in_child(Body&& body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    int code = 99;
-    try {
-      code = body();
-    } catch (...) {
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Starts the body in a child process that never returns from it.
+// Starts the body in a child process that never returns from it. The body returns the child's
+// exit code; an escaping exception gives 99.
 template <class Body>
 pid_t start_child(Body&& body) {
   const pid_t child = ::fork();
@@ -78,6 +62,16 @@ pid_t start_child(Body&& body) {
     ::_exit(code);
   }
   return child;
+}
+
+// Runs the body in a child process and returns its exit code, or 128 + n for a child that a
+// signal ended.
+template <class Body>
+int in_child(Body&& body) {
+  const pid_t child = start_child(std::forward<Body>(body));
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // In a child process: this process and its children in a PID namespace of their own, with a

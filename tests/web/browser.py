@@ -11,7 +11,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402  (the e2e picture reader)
@@ -67,14 +66,7 @@ class SiteServer:
 
 
 def wait_until(condition, timeout_s, what, interval_s=0.1):
-    deadline = time.monotonic() + timeout_s
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out after %.1f s waiting for %s" % (timeout_s, what))
-        time.sleep(interval_s)
+    return harness.wait_until(condition, timeout_s, interval_s, what)
 
 
 class Browser:
