@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "device/device.h"
-#include "device/virtual/virtual_platform.h"
+#include "platform/virtual/virtual_platform.h"
 #include "show/dissolve.h"
 #include "show/star_cycle.h"
 

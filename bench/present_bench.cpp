@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "device/device.h"
-#include "device/sdl/sdl_platform.h"
+#include "device/graphics_screen.h"
+#include "platform/sdl/sdl_platform.h"
 
 using namespace vorella;
 

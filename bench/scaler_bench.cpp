@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "device/picture_layout.h"
-#include "device/picture_scaler.h"
-#include "device/screen.h"
+#include "device/machine/screen.h"
+#include "device/picture/picture_layout.h"
+#include "device/picture/picture_scaler.h"
 
 using namespace vorella;
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "base/run_error.h"
 #include "device/device.h"
-#include "device/memory_source.h"
-#include "device/run_error.h"
-#include "device/virtual/virtual_platform.h"
+#include "platform/virtual/virtual_platform.h"
 #include "screens/read_me_pages.h"
+#include "support/memory_source.h"
 
 using namespace vorella;
 

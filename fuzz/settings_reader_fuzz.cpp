@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "device/memory_source.h"
-#include "device/run_error.h"
+#include "base/run_error.h"
 #include "settings/settings_format.h"
+#include "support/memory_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vorella::MemorySource source{{reinterpret_cast<const char*>(data), size}};

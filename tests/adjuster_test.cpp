@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "common/background_value.h"
 #include "settings/background_adjuster.h"
 #include "settings/settings_format.h"
-#include "test_support.h"
+#include "state/background_value.h"
+#include "support/test_support.h"
 
 namespace vorella {
 namespace {

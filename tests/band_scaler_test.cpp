@@ -1,4 +1,4 @@
-#include "device/band_scaler.h"
+#include "platform/posix/band_scaler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "device/clock.h"
 #include "device/device.h"
-#include "test_support.h"
+#include "device/keyboard.h"
+#include "device/tone.h"
+#include "support/test_support.h"
 
 namespace vorella {
 namespace {

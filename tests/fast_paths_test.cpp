@@ -7,11 +7,11 @@
 #include <set>
 #include <vector>
 
-#include "common/show_state.h"
-#include "device/screen.h"
+#include "device/machine/screen.h"
 #include "show/dissolve.h"
 #include "show/star_cycle.h"
 #include "show/star_outline.h"
+#include "state/show_state.h"
 
 namespace vorella {
 namespace {

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/background_value.h"
-#include "device/end_signal.h"
-#include "process_support.h"
+#include "base/end_signal.h"
 #include "screens/read_me_viewer.h"
 #include "settings/settings_file.h"
-#include "test_support.h"
+#include "state/background_value.h"
+#include "support/process_support.h"
+#include "support/test_support.h"
 
 namespace vorella {
 namespace {

@@ -1,11 +1,12 @@
-#include "device/virtual/key_script.h"
+#include "platform/virtual/key_script.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "device/keyboard.h"
+#include "support/test_support.h"
 
 namespace vorella {
 namespace {

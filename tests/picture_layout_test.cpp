@@ -1,10 +1,10 @@
-#include "device/picture_layout.h"
+#include "device/picture/picture_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "device/monitor_choice.h"
+#include "device/picture/monitor_choice.h"
 
 namespace vorella {
 namespace {

@@ -1,4 +1,4 @@
-#include "device/picture_scaler.h"
+#include "device/picture/picture_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "device/present_area.h"
+#include "device/picture/present_area.h"
 
 namespace vorella {
 namespace {

@@ -1,4 +1,4 @@
-#include "screens/program_end.h"
+#include "program/program_end.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,12 @@
 #include <csignal>
 #include <functional>
 
-#include "device/end_signal.h"
+#include "base/end_signal.h"
+#include "device/graphics_screen.h"
+#include "device/tone.h"
 #include "screens/title_screen.h"
 #include "show/star_cycle.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace vorella {
 namespace {

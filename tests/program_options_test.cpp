@@ -1,4 +1,4 @@
-#include "startup/program_options.h"
+#include "app/desktop/program_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "common/background_value.h"
-#include "screens/program_end.h"
+#include "program/program_end.h"
 #include "screens/read_me_reader.h"
 #include "screens/read_me_viewer.h"
 #include "show/star_cycle.h"
-#include "test_support.h"
+#include "state/background_value.h"
+#include "support/test_support.h"
 
 namespace vorella {
 namespace {

@@ -9,12 +9,12 @@
 #include <random>
 #include <thread>
 
-#include "device/memory_source.h"
-#include "process_support.h"
 #include "screens/read_me_viewer.h"
 #include "settings/settings_file.h"
 #include "settings/settings_format.h"
-#include "test_support.h"
+#include "support/memory_source.h"
+#include "support/process_support.h"
+#include "support/test_support.h"
 
 namespace vorella {
 namespace {

@@ -10,10 +10,10 @@
 #include <iostream>
 #include <set>
 
-#include "process_support.h"
 #include "settings/settings_file.h"
 #include "settings/settings_format.h"
-#include "test_support.h"
+#include "support/process_support.h"
+#include "support/test_support.h"
 
 namespace vorella {
 namespace {

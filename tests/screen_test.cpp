@@ -1,10 +1,10 @@
-#include "device/screen.h"
+#include "device/machine/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace vorella {
 namespace {

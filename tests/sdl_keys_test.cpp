@@ -1,4 +1,4 @@
-#include "device/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 
 #include <csignal>
 
-#include "device/memory_source.h"
 #include "settings/settings_file.h"
 #include "settings/settings_format.h"
-#include "test_support.h"
+#include "support/memory_source.h"
+#include "support/test_support.h"
 
 namespace vorella {
 namespace {

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
-#include "common/background_value.h"
+#include "device/clock.h"
+#include "device/random_numbers.h"
 #include "show/dissolve.h"
 #include "show/star_cycle.h"
 #include "show/twinkle.h"
-#include "test_support.h"
+#include "state/background_value.h"
+#include "support/test_support.h"
 
 namespace vorella {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "device/font_8x16.h"
-#include "test_support.h"
+#include "device/machine/font_8x16.h"
+#include "support/test_support.h"
 
 namespace vorella {
 namespace {

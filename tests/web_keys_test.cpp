@@ -1,11 +1,11 @@
 // The browser's keys give what the live program gives for the same keys, and the page's address
 // query reads as its bytes.
-#include "device/web/web_keys.h"
+#include "platform/web/web_keys.h"
 
 #include <gtest/gtest.h>
 
-#include "device/sdl/sdl_keys.h"
-#include "device/web/page_query.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/web/page_query.h"
 
 namespace vorella {
 namespace {

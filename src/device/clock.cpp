@@ -1,7 +1,10 @@
+#include "device/clock.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "device/device.h"
+#include "device/graphics_screen.h"
 
 namespace vorella {
 

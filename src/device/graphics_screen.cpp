@@ -1,5 +1,7 @@
+#include "device/graphics_screen.h"
+
+#include "base/run_error.h"
 #include "device/device.h"
-#include "device/run_error.h"
 
 namespace vorella {
 

@@ -1,5 +1,8 @@
+#include "device/keyboard.h"
+
+#include "base/run_error.h"
 #include "device/device.h"
-#include "device/run_error.h"
+#include "device/graphics_screen.h"
 
 namespace vorella {
 

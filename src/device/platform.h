@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "device/keyboard_state.h"
-#include "device/screen.h"
+#include "device/machine/keyboard_state.h"
+#include "device/machine/screen.h"
 
 namespace vorella {
 

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "device/font_8x16.h"
-#include "device/run_error.h"
+#include "base/run_error.h"
+#include "device/machine/font_8x16.h"
+#include "device/tone.h"
 
 namespace vorella {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "device/code_place.h"
+#include "base/code_place.h"
 #include "device/device.h"
 
 namespace vorella {

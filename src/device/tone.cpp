@@ -1,8 +1,11 @@
+#include "device/tone.h"
+
 #include <algorithm>
 #include <cmath>
 
+#include "base/run_error.h"
 #include "device/device.h"
-#include "device/run_error.h"
+#include "device/graphics_screen.h"
 
 namespace vorella {
 

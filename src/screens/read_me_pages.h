@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/device.h"
+#include "device/keyboard.h"
 #include "device/text.h"
 #include "screens/read_me_reader.h"
 

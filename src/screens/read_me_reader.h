@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "device/run_error.h"
-#include "device/text_file_source.h"
+#include "base/run_error.h"
+#include "base/text_file_source.h"
 
 namespace vorella {
 

@@ -3,10 +3,12 @@
 #include <array>
 #include <string>
 
-#include "common/background_value.h"
-#include "device/file.h"
+#include "device/files/file.h"
+#include "device/keyboard.h"
 #include "device/text.h"
+#include "device/tone.h"
 #include "screens/read_me_pages.h"
+#include "state/background_value.h"
 
 namespace vorella {
 

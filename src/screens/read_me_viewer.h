@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/show_state.h"
 #include "device/device.h"
+#include "state/show_state.h"
 
 namespace vorella {
 

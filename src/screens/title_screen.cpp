@@ -1,5 +1,7 @@
 #include "screens/title_screen.h"
 
+#include "device/clock.h"
+#include "device/graphics_screen.h"
 #include "device/text.h"
 
 namespace vorella {

@@ -3,11 +3,13 @@
 #include <memory>
 #include <new>
 
-#include "common/background_value.h"
-#include "device/run_error.h"
+#include "base/run_error.h"
+#include "device/keyboard.h"
 #include "device/text.h"
-#include "screens/program_end.h"
+#include "device/tone.h"
+#include "program/program_end.h"
 #include "settings/settings_file.h"
+#include "state/background_value.h"
 
 namespace vorella {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/show_state.h"
-#include "device/run_error.h"
-#include "device/text_file_source.h"
+#include "base/run_error.h"
+#include "base/text_file_source.h"
+#include "state/show_state.h"
 
 namespace vorella {
 

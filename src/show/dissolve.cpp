@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "device/clock.h"
 #include "device/device.h"
 
 namespace vorella {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "common/show_state.h"
 #include "device/device.h"
+#include "state/show_state.h"
 
 namespace vorella {
 

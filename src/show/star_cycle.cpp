@@ -2,14 +2,18 @@
 
 #include <cmath>
 
-#include "common/background_value.h"
-#include "screens/program_end.h"
+#include "device/clock.h"
+#include "device/graphics_screen.h"
+#include "device/keyboard.h"
+#include "device/random_numbers.h"
+#include "program/program_end.h"
 #include "screens/read_me_viewer.h"
 #include "screens/title_screen.h"
 #include "settings/background_adjuster.h"
 #include "settings/settings_file.h"
 #include "show/dissolve.h"
 #include "show/twinkle.h"
+#include "state/background_value.h"
 
 namespace vorella {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "common/show_state.h"
 #include "device/device.h"
 #include "show/star_outline.h"
+#include "state/show_state.h"
 
 namespace vorella {
 

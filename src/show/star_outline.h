@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "device/screen.h"
+#include "device/machine/screen.h"
 
 namespace vorella {
 

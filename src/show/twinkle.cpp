@@ -1,6 +1,7 @@
 #include "show/twinkle.h"
 
-#include "common/background_value.h"
+#include "device/random_numbers.h"
+#include "state/background_value.h"
 
 namespace vorella {
 

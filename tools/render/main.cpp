@@ -4,14 +4,14 @@
 #include <memory>
 
 #include "device/device.h"
-#include "device/output_file.h"
-#include "device/streamed_file.h"
-#include "device/virtual/virtual_platform.h"
+#include "output_file.h"
+#include "platform/virtual/virtual_platform.h"
 #include "png_writer.h"
-#include "render_options.h"
-#include "render_run.h"
-#include "screens/program_end.h"
+#include "program/program_end.h"
+#include "render/render_options.h"
+#include "render/render_run.h"
 #include "show/star_cycle.h"
+#include "streamed_file.h"
 
 using namespace vorella;
 

@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <new>
 
-#include "device/output_file.h"
+#include "output_file.h"
 
 namespace vorella {
 

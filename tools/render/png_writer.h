@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "device/screen.h"
+#include "device/machine/screen.h"
 
 namespace vorella {
 

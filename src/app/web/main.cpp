@@ -1,0 +1,81 @@
+// Vorella in the browser: the show on the page's canvas, or (with time, step, rings or keys in
+// the address) a render on the virtual clock, left on the canvas as vorella-render would write it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/device.h"
+#include "platform/virtual/virtual_platform.h"
+#include "platform/web/browser/web_page.h"
+#include "platform/web/browser/web_platform.h"
+#include "platform/web/browser/web_storage.h"
+#include "platform/web/page_query.h"
+#include "program/program_end.h"
+#include "render/render_options.h"
+#include "render/render_run.h"
+#include "show/star_cycle.h"
+
+using namespace vorella;
+
+namespace {
+
+bool asks_for_render(const PageQuery& query) {
+  for (const char* name : {"time", "step", "rings", "keys"})
+    if (query.value(name)) return true;
+  return false;
+}
+
+// The address's parameters as vorella-render's arguments, so that both read them alike.
+std::vector<std::string> render_arguments(const PageQuery& query) {
+  std::vector<std::string> arguments;
+  for (const char* name : {"time", "step", "rings"}) {
+    if (const auto value = query.value(name)) {
+      arguments.push_back(std::string("--") + name);
+      arguments.push_back(*value);
+    }
+  }
+  if (query.value("keys")) {
+    arguments.push_back("--keys");
+    arguments.push_back("the page address");
+  }
+  arguments.push_back("--out");
+  arguments.push_back("the canvas");
+  return arguments;
+}
+
+int render_on_page(const PageQuery& query, PageView view) {
+  std::string error;
+  const auto options = parse_render_options(render_arguments(query), error);
+  if (!options) {
+    auto blank = std::make_unique<Screen>();
+    show_render(*blank, view, 2, error + "\n");
+    return 2;
+  }
+  keep_page_files_in_memory();
+  VirtualPlatform platform;
+  prepare_render_platform(
+      platform, *options, [keys = query.value("keys").value_or(""), next = size_t{0}]() mutable {
+        return next < keys.size() ? static_cast<unsigned char>(keys[next++]) : -1;
+      });
+  auto device = std::make_unique<Device>(platform);
+  const int status = run_program(*device, [&] { run_show(*device); });
+  std::string output = platform.output;
+  for (const std::string& line : platform.error_lines) output += line + "\n";
+  show_render(device->screen, view, status, output);
+  return status;
+}
+
+}  // namespace
+
+int main() {
+  const PageQuery query(page_query_text());
+  const PageView view = page_view_from(query);
+  if (asks_for_render(query)) return render_on_page(query, view);
+
+  seed_page_settings();
+  WebPlatform platform(view);
+  auto device = std::make_unique<Device>(platform);
+  const int status = run_program(*device, [&] { run_show(*device); });
+  platform.show_end(status);
+  return status;
+}

@@ -1,0 +1,44 @@
+# The browser site (make web): the show built with emscripten into build-web/site/.
+# Included by the top-level CMakeLists.txt when configured with emscripten's toolchain.
+
+# The same libraries as the Linux build, with the browser's platform and file service in place
+# of SDL's and the folder's.
+vorella_folder_library(vorella_platform_web_browser src/platform/web/browser
+                       LINKS vorella_platform_web vorella_device vorella_picture
+                       IMPLEMENTS vorella_files)
+
+set(VORELLA_WEB_DIR ${CMAKE_CURRENT_SOURCE_DIR}/src/app/web)
+set(VORELLA_SITE ${CMAKE_BINARY_DIR}/site)
+
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web_data.cpp
+  COMMAND ${CMAKE_COMMAND} -DSETTINGS=${CMAKE_SOURCE_DIR}/data/VORELLA.INI
+          -DREAD_ME=${CMAKE_SOURCE_DIR}/data/READVRL.TXT -DOUTPUT=${CMAKE_BINARY_DIR}/web_data.cpp
+          -P ${VORELLA_WEB_DIR}/embed_data.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/data/VORELLA.INI ${CMAKE_SOURCE_DIR}/data/READVRL.TXT
+          ${VORELLA_WEB_DIR}/embed_data.cmake
+  COMMENT "Building the read-me and the default settings into the page")
+
+vorella_folder_library(vorella_app_web src/app/web
+                       LINKS vorella_show vorella_render vorella_platform_web_browser)
+target_sources(vorella_platform_web_browser PRIVATE ${CMAKE_BINARY_DIR}/web_data.cpp)
+add_executable(vorella_web src/app/web/main.cpp)
+target_link_libraries(vorella_web PRIVATE vorella_app_web)
+# Every wait sleeps through ASYNCIFY.
+target_link_options(vorella_web PRIVATE
+  -fexceptions
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=65536
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=[]
+)
+set_target_properties(vorella_web PROPERTIES
+  OUTPUT_NAME vorella
+  SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${VORELLA_SITE})
+
+add_custom_command(TARGET vorella_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VORELLA_WEB_DIR}/index.html ${VORELLA_SITE}/index.html
+  COMMENT "Copying the page")
+set_property(TARGET vorella_web APPEND PROPERTY LINK_DEPENDS ${VORELLA_WEB_DIR}/index.html)

@@ -1,0 +1,20 @@
+#include "device/machine/keyboard_state.h"
+
+namespace vorella {
+
+bool KeyQueue::push(Key key) {
+  if (count_ == capacity) return false;
+  keys_[(first_ + count_) % capacity] = key;
+  ++count_;
+  return true;
+}
+
+bool KeyQueue::pop(Key& key) {
+  if (count_ == 0) return false;
+  key = keys_[first_];
+  first_ = (first_ + 1) % capacity;
+  --count_;
+  return true;
+}
+
+}  // namespace vorella

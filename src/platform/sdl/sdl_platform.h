@@ -1,0 +1,69 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "device/platform.h"
+#include "platform/sdl/sdl_tone.h"
+#include "platform/sdl/surface_presenter.h"
+#include "platform/sdl/wayland_presenter.h"
+
+namespace vorella {
+
+// The live platform: a full-screen SDL window, its keyboard, SDL audio, the process's
+// console streams and the local time of day.
+class SdlPlatform : public Platform {
+ public:
+  SdlPlatform();
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  std::optional<std::string> open_display() override;
+  void close_display() override;
+  void service(Screen& screen, KeyboardState& keyboard, ServiceReason reason) override;
+  void rest(int64_t duration_us) override;
+  int32_t time_of_day_hundredths() override;
+  int64_t monotonic_us() override;
+  void start_tone(double frequency_hz, int64_t duration_us) override;
+  void stop_tone() override;
+  bool stdin_is_console() override;
+  bool stdout_is_console() override;
+  bool input_byte_ready(int64_t wait_us) override;
+  std::optional<uint8_t> read_input_byte() override;
+  void write_output(std::string_view text) override;
+  void write_error_line(std::string_view text) override;
+  void wait_terminal_key() override;
+
+  // Draws into an existing X window (a screensaver daemon's) instead of a window of its own.
+  void draw_into_window(uint32_t window_id) { foreign_window_ = window_id; }
+
+  // Shows what changed in the picture at once, without the once-per-refresh limit: for
+  // measuring the cost of one showing.
+  void present_now(Screen& screen) { present(screen, false); }
+
+ private:
+  void pump_events(KeyboardState& keyboard);
+  void open_full_screen_window();
+  bool present(Screen& screen, bool everything);
+
+  SDL_Window* window_ = nullptr;
+  std::optional<uint32_t> foreign_window_;
+  bool video_started_ = false;
+  bool is_x11_ = false;
+  void* x11_display_ = nullptr;
+  bool needs_redraw_ = false;  // the window was exposed or resized
+  bool drop_next_text_ = false;
+  int64_t frame_interval_us_ = 16'667;
+  int64_t last_present_us_ = 0;
+  bool present_due_ = false;  // a change was held back by the once-per-refresh limit
+  ScaleMode scale_mode_;
+  SurfacePresenter presenter_;
+  std::unique_ptr<WaylandPresenter> wayland_presenter_;  // on the wayland driver
+  SdlTone tone_;
+};
+
+}  // namespace vorella

@@ -1,0 +1,143 @@
+#include "platform/sdl/x11_display.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "base/run_error.h"
+#include "platform/posix/posix_console.h"
+
+namespace vorella {
+
+namespace {
+
+bool lost = false;
+XErrorHandler previous_handler = nullptr;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+  // Requests on a destroyed window, or on the drawing resources that went with it.
+  const bool about_the_window = error->error_code == BadWindow ||
+                                error->error_code == BadDrawable || error->error_code == BadGC;
+  if (about_the_window || lost) {
+    lost = true;
+    return 0;
+  }
+  return previous_handler != nullptr ? previous_handler(display, error) : 0;
+}
+
+// The X server went away: Xlib cannot go on, and nothing can be shown or closed any more. The
+// error stop's report is written and the process ends at once with its status.
+int on_display_lost(Display*) {
+  PosixConsole::write_output(error_report(RunError::illegal_function_call, address_of({})));
+  PosixConsole::write_error_line("vorella: the X display went away");
+  ::_exit(255);
+}
+
+}  // namespace
+
+void watch_for_lost_window() {
+  const XErrorHandler current = XSetErrorHandler(on_x_error);
+  if (current != on_x_error) previous_handler = current;
+  XSetIOErrorHandler(on_display_lost);
+}
+
+bool window_was_lost() {
+  return lost;
+}
+
+void* x11_display_of(void* sdl_window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdl_window), &info) ||
+      info.subsystem != SDL_SYSWM_X11)
+    return nullptr;
+  return info.info.x11.display;
+}
+
+void settle_x_errors(void* display) {
+  if (display == nullptr) return;
+  watch_for_lost_window();
+  XSync(static_cast<Display*>(display), False);
+}
+
+bool x11_window_manager_running() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  bool running = false;
+  if (check != None) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success) {
+      running = type == XA_WINDOW && count == 1;
+      if (data != nullptr) XFree(data);
+    }
+  }
+  XCloseDisplay(display);
+  return running;
+}
+
+X11Monitors x11_monitors() {
+  X11Monitors found;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return found;
+  const Window root = DefaultRootWindow(display);
+  int event_base = 0;
+  int error_base = 0;
+  if (XRRQueryExtension(display, &event_base, &error_base)) {
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
+    for (int i = 0; monitors != nullptr && i < count; ++i) {
+      const XRRMonitorInfo& monitor = monitors[i];
+      if (monitor.width <= 0 || monitor.height <= 0) continue;
+      if (monitor.primary) found.primary = static_cast<int>(found.monitors.size());
+      found.monitors.push_back({monitor.x, monitor.y, monitor.width, monitor.height});
+    }
+    if (monitors != nullptr) XRRFreeMonitors(monitors);
+  }
+  Window root_back = None;
+  Window child = None;
+  int root_x = 0;
+  int root_y = 0;
+  int window_x = 0;
+  int window_y = 0;
+  unsigned int buttons = 0;
+  if (XQueryPointer(display, root, &root_back, &child, &root_x, &root_y, &window_x, &window_y,
+                    &buttons))
+    found.pointer = DesktopPoint{root_x, root_y};
+  XCloseDisplay(display);
+  return found;
+}
+
+void x11_follow_foreign_window(void* sdl_window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdl_window), &info) ||
+      info.subsystem != SDL_SYSWM_X11)
+    return;
+  Display* display = info.info.x11.display;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return;
+  // Each client has its own event mask on a window: this adds to SDL's, takes none from the
+  // owner.
+  XSelectInput(display, info.info.x11.window,
+               attributes.your_event_mask | StructureNotifyMask | ExposureMask);
+  XFlush(display);
+}
+
+void x11_wait_for_event(void* display_pointer, int timeout_ms) {
+  auto* display = static_cast<Display*>(display_pointer);
+  if (XPending(display) > 0) return;  // already read from the connection
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  ::poll(&connection, 1, timeout_ms);  // a signal ends it early, as it should
+}
+
+}  // namespace vorella

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the live platform asks of the X display directly, below SDL: surviving a window
+// destroyed from outside and a server that goes away, finding a window manager and the
+// monitors, and sleeping until the connection has an event.
+
+#include <optional>
+#include <vector>
+
+#include "device/picture/monitor_choice.h"
+
+namespace vorella {
+
+// A window destroyed by someone else (a window manager's or xdotool's close) makes every
+// later X request on it fail; Xlib's default answer is to exit with status 1. This turns
+// those errors into a flag, so that the program ends normally instead.
+void watch_for_lost_window();
+bool window_was_lost();
+
+// The X display of an SDL window, or null on another video driver.
+void* x11_display_of(void* sdl_window);
+// Waits for the X server's answers to everything sent so far, so that errors about a lost
+// window reach this watch before SDL hands error handling back to Xlib's default.
+void settle_x_errors(void* display);
+
+// Whether a window manager runs on the X display that DISPLAY names. Without one, asking for
+// full screen only makes SDL wait for an answer that never comes.
+bool x11_window_manager_running();
+
+// The monitors of the display that DISPLAY names (RandR monitors: one X screen may be split
+// into several), the primary one's index (-1: none marked) and where the pointer is.
+struct X11Monitors {
+  std::vector<MonitorRect> monitors;
+  int primary = -1;
+  std::optional<DesktopPoint> pointer;
+};
+X11Monitors x11_monitors();
+
+// Makes SDL hear of size changes and exposures of a window it did not create (a
+// screensaver daemon's), so that the picture is laid out again for it.
+void x11_follow_foreign_window(void* sdl_window);
+
+// Sleeps until the X connection has an event, a signal arrives, or the time is up.
+void x11_wait_for_event(void* display, int timeout_ms);
+
+}  // namespace vorella

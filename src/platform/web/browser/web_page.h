@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "device/machine/screen.h"
+#include "platform/web/browser/web_platform.h"
+#include "platform/web/page_query.h"
+
+namespace vorella {
+
+// The query of the page's address as the browser has it ("?time=…&rings=…").
+std::string page_query_text();
+
+// How the query asks the picture to be shown: scale=1 one to one, scale=whole whole multiples.
+PageView page_view_from(const PageQuery& query);
+
+// A finished render: its picture left on the canvas, its exit status and console output kept
+// for the page.
+void show_render(Screen& screen, PageView view, int exit_status, std::string_view output);
+
+}  // namespace vorella

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device/picture/picture_layout.h"
+#include "device/picture/rgba_picture.h"
+#include "device/platform.h"
+#include "platform/web/web_keys.h"
+
+namespace vorella {
+
+// How the page shows the picture: laid out to fill the window as the live program does, or
+// (scale=1) 640 x 480 at the page's top left, one canvas pixel per picture pixel.
+struct PageView {
+  ScaleMode scale_mode = ScaleMode::fill;
+  bool one_to_one = false;
+};
+
+// The browser platform: the page's canvas, its keyboard events, Web Audio and the page's own
+// console. Waits sleep in the browser's event loop; the picture is shown on the browser's frame
+// after a change, and the page does nothing between changes.
+class WebPlatform : public Platform {
+ public:
+  explicit WebPlatform(PageView view);
+  ~WebPlatform() override;
+  WebPlatform(const WebPlatform&) = delete;
+  WebPlatform& operator=(const WebPlatform&) = delete;
+
+  std::optional<std::string> open_display() override;
+  void close_display() override;
+  void service(Screen& screen, KeyboardState& keyboard, ServiceReason reason) override;
+  void rest(int64_t duration_us) override;
+  int32_t time_of_day_hundredths() override;
+  int64_t monotonic_us() override;
+  void start_tone(double frequency_hz, int64_t duration_us) override;
+  void stop_tone() override;
+  bool stdin_is_console() override { return true; }
+  bool stdout_is_console() override { return true; }
+  bool input_byte_ready(int64_t) override { return true; }  // the page is the console
+  std::optional<uint8_t> read_input_byte() override { return std::nullopt; }
+  void write_output(std::string_view text) override { console_text_ += text; }
+  void write_error_line(std::string_view text) override;
+  void wait_terminal_key() override;
+
+  // The page after the program has ended: what the console shows, and the offer to start again.
+  void show_end(int exit_status);
+
+  // Called by the page: a key went down (returns whether the browser's own action is
+  // stopped), and the browser's frame came.
+  bool key_down(const BrowserKeyDown& event);
+  void present_frame();
+
+ private:
+  PageView view_;
+  bool display_open_ = false;
+  Screen* screen_ = nullptr;  // the picture seen at the last service, shown on the next frame
+  bool redraw_ = true;        // the canvas is new: everything is shown
+  bool waiting_for_key_ = false;
+  bool frame_requested_ = false;
+  int64_t frame_requested_us_ = 0;
+  std::vector<BrowserKeyMeaning> pending_keys_;
+  uint64_t presses_ = 0;
+  RgbaPicture picture_;
+  std::string console_text_;
+};
+
+}  // namespace vorella
