@@ -155,8 +155,12 @@ class DocumentationTest(unittest.TestCase):
         self.assertEqual(listed, installed)
 
 
+# An option the show refuses: the launcher readies the folder, then the show stops at once.
+REFUSED = b"--not-an-option"
+
+
 class PlacesTest(unittest.TestCase):
-    """The launcher's work on the user's folder, seen through runs that stop at --version."""
+    """The launcher's work on the user's folder, seen through runs that the show refuses."""
 
     @classmethod
     def setUpClass(cls):
@@ -175,7 +179,7 @@ class PlacesTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.top, ignore_errors=True)
 
-    def launch(self, prefix=None, **env):
+    def launch(self, *arguments, prefix=None, **env):
         environment = {"HOME": self.home, "PATH": "/usr/bin:/bin"}
         for name, value in env.items():
             if value is None:
@@ -183,13 +187,16 @@ class PlacesTest(unittest.TestCase):
             else:
                 environment[name] = value
         return subprocess.run([os.path.join(prefix or self.prefix, "bin/vorella-launch"),
-                                 "--version"], capture_output=True, timeout=30, cwd=self.top,
-                                env=environment)
+                               *(arguments or [REFUSED])], capture_output=True, timeout=30,
+                              cwd=self.top, env=environment)
 
     def launched(self, **env):
+        """What the launcher said, on a run that reached the show."""
         result = self.launch(**env)
-        self.assertEqual((result.returncode, result.stdout), (0, b"vorella 1.0.0\n"), result.stderr)
-        return result.stderr
+        refusal = b"vorella: unrecognised argument '" + REFUSED + b"'\n"
+        self.assertEqual((result.returncode, result.stdout), (2, b""), result.stderr)
+        self.assertIn(refusal, result.stderr)
+        return result.stderr[:result.stderr.index(refusal)]
 
     def folder(self, *names):
         return os.path.join(self.home, ".config", "vorella", *names)
@@ -228,14 +235,30 @@ class PlacesTest(unittest.TestCase):
                 shutil.rmtree(self.folder())
 
     def test_an_install_in_the_old_folder_keeps_its_defaults(self):
-        # Installed into ~/.local, the old data folder is the install's own: copy, never move.
+        # Installed into ~/.local, the old data folder is the install's own: its file is only
+        # the installed defaults, copied as on any first start, never moved, and not announced.
         prefix = os.path.join(self.home, ".local")
         install(prefix)
         installed = os.path.join(prefix, "share/vorella/VORELLA.INI")
-        write(installed, settings_line(7, 8, 9))  # saved there by an earlier launcher
-        self.assertIn(b"copied the settings", self.launched(prefix=prefix))
-        self.assertEqual(read(self.folder("VORELLA.INI")), settings_line(7, 8, 9))
-        self.assertEqual(read(installed), settings_line(7, 8, 9))
+        self.assertEqual(self.launched(prefix=prefix), b"")
+        self.assertEqual(read(self.folder("VORELLA.INI")), DEFAULTS)
+        self.assertEqual(read(installed), DEFAULTS)
+
+    def test_help_and_version_leave_the_users_folders_alone(self):
+        usage = b"usage: vorella "
+        for arguments, answer in ((["--help"], usage), (["-h"], usage), (["--version"], None),
+                                  (["-version"], None), (["--root", "--help"], usage),
+                                  (["--window-id", "12", "--version"], None)):
+            for env in ({}, {"HOME": None}, {"XDG_CONFIG_HOME": os.path.join(self.top, "c")}):
+                with self.subTest(arguments=arguments, env=env):
+                    result = self.launch(*arguments, **env)
+                    self.assertEqual((result.returncode, result.stderr), (0, b""))
+                    if answer is None:
+                        self.assertEqual(result.stdout, b"vorella 1.0.0\n")
+                    else:
+                        self.assertTrue(result.stdout.startswith(answer), result.stdout)
+                    self.assertEqual(os.listdir(self.home), [])
+                    self.assertEqual(sorted(os.listdir(self.top)), ["home"])
 
     def test_the_users_own_files_stay_as_they_are(self):
         old = os.path.join(self.home, ".local/share/vorella/VORELLA.INI")
@@ -279,7 +302,7 @@ class PlacesTest(unittest.TestCase):
         self.assertEqual((result.returncode, result.stdout), (1, b""))
         self.assertEqual(result.stderr, b"vorella-launch: HOME is not set\n")
         config = os.path.join(self.top, "config")
-        self.assertEqual(self.launch(HOME=None, XDG_CONFIG_HOME=config).returncode, 0)
+        self.assertEqual(self.launched(HOME=None, XDG_CONFIG_HOME=config), b"")
         self.assertEqual(read(os.path.join(config, "vorella/VORELLA.INI")), DEFAULTS)
 
 
