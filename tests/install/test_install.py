@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -27,6 +28,7 @@ INSTALLED = [
     "share/vorella/VORELLA.INI", "share/vorella/READVRL.TXT",
     "share/xscreensaver/config/vorella.xml",
     "share/applications/vorella.desktop", "share/applications/screensavers/vorella.desktop",
+    "share/metainfo/example.vorella.vorella.metainfo.xml",
     "share/icons/hicolor/128x128/apps/vorella.png",
     "share/doc/vorella/copyright", "share/doc/vorella/changelog.gz",
 ] + ["share/man/man6/%s.gz" % page for page in PAGES]
@@ -46,6 +48,17 @@ def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(data)
+
+
+def check_software_centre_metadata(test, tree):
+    """AppStream's own check of an installed tree: no error and no warning. It also looks for
+    the desktop entry that the metadata's launchable names."""
+    result = subprocess.run(["appstreamcli", "validate-tree", "--no-net", tree],
+                            capture_output=True, timeout=120)
+    output = (result.stdout + result.stderr).decode()
+    test.assertEqual(result.returncode, 0, output)
+    test.assertNotRegex(output, r"(?m)^\s*[EW]: ", output)
+    test.assertIn("example.vorella.vorella.metainfo.xml", output)  # the file was looked at
 
 
 def desktop_entry(path):
@@ -101,6 +114,25 @@ class InstallTest(unittest.TestCase):
         result = subprocess.run(["desktop-file-validate", self.path(
             "share/applications/vorella.desktop")], capture_output=True, timeout=30)
         self.assertEqual(result.stdout + result.stderr, b"")
+
+    def test_the_software_centre_metadata(self):
+        check_software_centre_metadata(self, self.prefix)
+        root = ElementTree.parse(self.path(
+            "share/metainfo/example.vorella.vorella.metainfo.xml")).getroot()
+        self.assertEqual(root.find("launchable").text, "vorella.desktop")
+        self.assertEqual(root.find("name").text,
+                         desktop_entry(self.path("share/applications/vorella.desktop"))["Name"])
+        # The release is the one the program and the changelog name.
+        release = root.find("releases/release")
+        version = subprocess.run([self.path("bin/vorella"), "--version"], capture_output=True,
+                                 check=True, timeout=30).stdout.decode().split()[1]
+        self.assertEqual(release.get("version"), version)
+        changelog = read(os.path.join(SOURCE, "packaging/changelog")).decode()
+        self.assertTrue(changelog.startswith("vorella (%s)" % version), changelog[:40])
+        day, month, year = re.search(r"^ -- .*?, (\d+) (\w+) (\d+) ", changelog, re.M).groups()
+        self.assertEqual(release.get("date"), time.strftime(
+            "%Y-%m-%d", time.strptime("%s %s %s" % (day, month, year), "%d %b %Y")))
+        self.assertEqual(root.find("content_rating").get("type"), "oars-1.1")
 
     def test_the_mate_screensaver_entry_runs_the_installed_mode(self):
         entry = desktop_entry(self.path("share/applications/screensavers/vorella.desktop"))
@@ -402,6 +434,14 @@ class PackageTest(unittest.TestCase):
         print("lintian %s:\n%s" % (os.path.basename(self.package), output or "(nothing)"))
         self.assertEqual([line for line in output.splitlines() if line[:2] in ("E:", "W:")], [])
         self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_the_software_centre_metadata_validates(self):
+        folder = tempfile.mkdtemp(prefix="vorella-deb-")
+        try:
+            subprocess.run(["dpkg-deb", "-x", self.package, folder], check=True, timeout=60)
+            check_software_centre_metadata(self, os.path.join(folder, "usr"))
+        finally:
+            shutil.rmtree(folder)
 
     def test_the_binaries_are_stripped_and_hardened(self):
         folder = tempfile.mkdtemp(prefix="vorella-deb-")
