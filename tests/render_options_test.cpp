@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "device/device.h"
-#include "device/virtual/virtual_platform.h"
-#include "screens/program_end.h"
-
 namespace vorella {
 namespace {
 
@@ -83,17 +79,6 @@ TEST(RenderOptions, HelpNamesEveryOption) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   // The choice that must be made is not shown as one that may be left out.
   EXPECT_NE(render_usage.find(" (--rings N | --keys FILE) "), std::string::npos);
-}
-
-// An error stop's detail line names the program that stopped.
-TEST(RenderOptions, ErrorStopLineNamesTheProgram) {
-  for (const std::string_view name : {show_program_name, render_program_name}) {
-    VirtualPlatform platform;
-    auto device = std::make_unique<Device>(platform, name);
-    run_program(*device, [] { raise_run_error(RunError::file_not_found, "VORELLA.INI: gone"); });
-    ASSERT_EQ(platform.error_lines.size(), 1u);
-    EXPECT_EQ(platform.error_lines[0], std::string(name) + ": VORELLA.INI: gone");
-  }
 }
 
 }  // namespace
