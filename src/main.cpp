@@ -6,6 +6,7 @@
 
 #include "device/device.h"
 #include "device/posix_console.h"
+#include "device/program_name.h"
 #include "device/sdl/sdl_platform.h"
 #include "screens/program_end.h"
 #include "show/star_cycle.h"
@@ -22,10 +23,11 @@ int main(int argc, char** argv) {
       PosixConsole::write_output(vorella::program_help_text());
       return 0;
     case Action::show_version:
-      PosixConsole::write_output(vorella::program_version_text());
+      PosixConsole::write_output(vorella::program_version_text(vorella::show_program_name));
       return 0;
     case Action::refuse:
-      PosixConsole::write_error_line("vorella: " + options.problem);
+      PosixConsole::write_error_line(
+          vorella::error_line(vorella::show_program_name, options.problem));
       PosixConsole::write_error_line(vorella::program_usage);
       return 2;
     case Action::run_show:

@@ -101,6 +101,7 @@ struct FileCallLimits {
   bool no_unnamed_files = false;       // as on a file system without them
   bool no_link_by_descriptor = false;  // as on a kernel that allows it only to privileged ones
   bool disk_full = false;              // every write fails with ENOSPC
+  bool no_truncate = false;            // every ftruncate fails with EIO
 };
 
 inline bool restrict_file_calls(const FileCallLimits& limits) {
@@ -132,6 +133,7 @@ inline bool restrict_file_calls(const FileCallLimits& limits) {
     refuse(SYS_pwrite64, ENOSPC);
     refuse(SYS_writev, ENOSPC);
   }
+  if (limits.no_truncate) refuse(SYS_ftruncate, EIO);
   program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
   sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
   return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&

@@ -239,10 +239,19 @@ TEST(SaveSafety, InPlaceSaveAlwaysLeavesThreeLevels) {
        {.disk_full = true},
        RunError::disk_full,
        old_line},
+      // A short hand-edited file: the new line's tail goes past its end first. When that
+      // fails and so does cutting back, the full disk is still what is reported.
+      {"a full disk past a short file, and no cut back",
+       "1,2,3",
+       RLIM_INFINITY,
+       {.disk_full = true, .no_truncate = true},
+       RunError::disk_full,
+       "1,2,3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.limits.disk_full && writes_are_checked_by_a_sanitizer) {
+    const bool restricted = c.limits.disk_full || c.limits.no_truncate;
+    if (restricted && writes_are_checked_by_a_sanitizer) {
       std::cout << "skipped under AddressSanitizer, which needs its own writes: " << c.name << "\n";
       continue;
     }
@@ -256,7 +265,7 @@ TEST(SaveSafety, InPlaceSaveAlwaysLeavesThreeLevels) {
       std::signal(SIGXFSZ, SIG_IGN);  // as the program does: the write fails instead
       const rlimit limit{c.size_limit, c.size_limit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 97;
-      if (c.limits.disk_full && !testing::restrict_file_calls(c.limits)) return 96;
+      if (restricted && !testing::restrict_file_calls(c.limits)) return 96;
       return save_code(new_levels);
     });
     EXPECT_EQ(code, c.error ? static_cast<int>(*c.error) : 0);

@@ -102,8 +102,8 @@ std::string program_help_text() {
          "the show in the user's own folder. See vorella(6).\n";
 }
 
-std::string program_version_text() {
-  return "vorella " VORELLA_VERSION "\n";
+std::string program_version_text(std::string_view program_name) {
+  return std::string(program_name) + " " VORELLA_VERSION "\n";
 }
 
 }  // namespace vorella

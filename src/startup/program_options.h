@@ -33,6 +33,7 @@ ProgramOptions parse_program_options(const std::vector<std::string_view>& argume
 std::optional<uint32_t> parse_window_id(std::string_view text);
 
 std::string program_help_text();
-std::string program_version_text();
+// The version line of either program: its name, then the release.
+std::string program_version_text(std::string_view program_name);
 
 }  // namespace vorella
