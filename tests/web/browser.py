@@ -30,7 +30,7 @@ def needs_browser():
                                        ("chromedriver", CHROMEDRIVER))
                if not path or not os.path.exists(path)]
     if missing:
-        print("skipped: %s not installed (scripts/install-deps)" % ", ".join(missing))
+        print("SKIP: %s not installed (scripts/install-deps web)" % ", ".join(missing))
         sys.exit(SKIP)
     try:
         import selenium  # noqa: F401
