@@ -11,7 +11,7 @@ test: DEPS := base web fuzz
 web web-serve: DEPS := base web
 fuzz: DEPS := base fuzz
 
-.PHONY: all deps configure build run test bench fuzz install package web web-serve clean
+.PHONY: all deps configure build run test bench fuzz install uninstall package web web-serve clean
 
 all: build
 
@@ -56,10 +56,15 @@ FUZZ_SECONDS ?= 60
 fuzz: deps
 	scripts/run-fuzzers $(FUZZ_SECONDS)
 
-# make install PREFIX=/some/where (default /usr/local)
+# make install PREFIX=/some/where (default /usr/local); make uninstall removes what it installed,
+# by the record in build/installed.txt (make clean keeps that record).
 PREFIX ?= /usr/local
+INSTALLED := $(BUILD)/installed.txt
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	scripts/install $(BUILD) $(PREFIX) $(INSTALLED)
+
+uninstall:
+	scripts/uninstall $(INSTALLED)
 
 # make package: build-package/vorella_VERSION_ARCH.deb, built with Debian's hardening flags
 package: deps
@@ -73,4 +78,5 @@ web-serve: web
 	scripts/serve-web build-web/site
 
 clean:
-	rm -rf $(BUILD)
+	find $(BUILD) -mindepth 1 -maxdepth 1 ! -name installed.txt -exec rm -rf {} + 2>/dev/null || true
+	rmdir $(BUILD) 2>/dev/null || true
