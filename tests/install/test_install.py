@@ -142,7 +142,7 @@ class DocumentationTest(unittest.TestCase):
     def test_the_readme_lists_what_install_deps_installs(self):
         script = read(os.path.join(SOURCE, "scripts/install-deps")).decode()
         installed = set()
-        for block in re.findall(r"packages=\((.*?)\n\s*\)", script, re.S):
+        for block in re.findall(r"^group_\w+=\((.*?)\n\)", script, re.S | re.M):
             for line in block.splitlines():
                 installed.update(line.split("#")[0].split())
         readme = read(os.path.join(SOURCE, "README.md")).decode()
