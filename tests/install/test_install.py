@@ -174,7 +174,7 @@ class DocumentationTest(unittest.TestCase):
     def test_the_readme_lists_what_install_deps_installs(self):
         script = read(os.path.join(SOURCE, "scripts/install-deps")).decode()
         installed = set()
-        for block in re.findall(r"packages=\((.*?)\n\s*\)", script, re.S):
+        for block in re.findall(r"^group_\w+=\((.*?)\n\)", script, re.S | re.M):
             for line in block.splitlines():
                 installed.update(line.split("#")[0].split())
         readme = read(os.path.join(SOURCE, "README.md")).decode()
@@ -388,6 +388,66 @@ class LauncherScenario(harness.Scenario):
         self.assertEqual(self.program.wait(timeout=10), -15)
         install(self.prefix)
         self.assertEqual(self.settings(), settings_line(1, 0, 20))
+
+
+class UninstallTest(unittest.TestCase):
+    """make install then make uninstall, through the scripts they run: nothing of the install is
+    left, and what was there before (a folder of the system, the user's settings) stays."""
+
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="vorella-home-")
+        self.prefix = os.path.join(self.home, ".local")  # as for PREFIX=~/.local
+        self.build_folder = tempfile.mkdtemp(prefix="vorella-record-")
+        self.record = os.path.join(self.build_folder, "installed.txt")
+        self.settings = os.path.join(self.home, ".config", "vorella", "VORELLA.INI")
+        write(self.settings, settings_line(9, 8, 7))
+        os.makedirs(os.path.join(self.prefix, "bin"))  # there before, empty: stays
+        write(os.path.join(self.prefix, "share", "fonts", "mine.ttf"), b"the user's")
+
+    def tearDown(self):
+        shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.build_folder, ignore_errors=True)
+
+    def script(self, *arguments):
+        return subprocess.run([os.path.join(SOURCE, "scripts", arguments[0]), *arguments[1:]],
+                              capture_output=True, text=True, timeout=120,
+                              env=dict(os.environ, HOME=self.home))
+
+    def tree(self):
+        return sorted(os.path.relpath(os.path.join(folder, name), self.home)
+                      for folder, folders, files in os.walk(self.home)
+                      for name in folders + files)
+
+    def test_uninstall_removes_the_install_and_only_it(self):
+        before = self.tree()
+        for _ in range(2):  # installing again over the install: still all of it recorded
+            result = self.script("install", BUILD, self.prefix, self.record)
+            self.assertEqual(result.returncode, 0, result.stderr)
+        for path in INSTALLED:
+            self.assertTrue(os.path.isfile(os.path.join(self.prefix, path)), path)
+        files = [path for path in set(self.tree()) - set(before)
+                 if not os.path.isdir(os.path.join(self.home, path))]
+        result = self.script("uninstall", self.record)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("removed %d files" % len(files), result.stdout)
+        self.assertEqual(self.tree(), before)
+        self.assertEqual(read(self.settings), settings_line(9, 8, 7))
+
+    def test_a_folder_the_install_made_stays_while_it_holds_a_users_file(self):
+        result = self.script("install", BUILD, self.prefix, self.record)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        own = os.path.join(self.prefix, "share", "vorella", "notes.txt")
+        write(own, b"mine")
+        result = self.script("uninstall", self.record)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("kept " + os.path.dirname(own), result.stdout)
+        self.assertEqual(sorted(os.listdir(os.path.dirname(own))), ["notes.txt"])
+        self.assertFalse(os.path.exists(os.path.join(self.prefix, "bin", "vorella")))
+
+    def test_without_a_record_nothing_is_removed(self):
+        result = self.script("uninstall", self.record)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("make install writes it", result.stderr)
 
 
 def built_package():
