@@ -20,3 +20,5 @@ string(REPLACE "\\" "\\\\" VORELLA_HACK_TRY "${VORELLA_HACK}")
 
 message(STATUS "Installing: ${entry}")
 configure_file("${VORELLA_ENTRY_TEMPLATE}" "${entry}" @ONLY)
+# In install_manifest.txt too, so that make uninstall removes it with the rest.
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")

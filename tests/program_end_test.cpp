@@ -104,6 +104,18 @@ TEST(ProgramEnd, NoDisplayReportsIllegalFunctionCall) {
   EXPECT_EQ(device.platform.terminal_key_waits, 1);  // the prompt's key from the terminal
 }
 
+// The detail line begins with the name of the program that stopped, as its other error
+// lines do.
+TEST(ProgramEnd, ErrorLineNamesTheProgram) {
+  for (const std::string_view name : {show_program_name, std::string_view("vorella-render")}) {
+    VirtualPlatform platform;
+    auto device = std::make_unique<Device>(platform, name);
+    run_program(*device, [] { raise_run_error(RunError::file_not_found, "VORELLA.INI: gone"); });
+    ASSERT_EQ(platform.error_lines.size(), 1u);
+    EXPECT_EQ(platform.error_lines[0], std::string(name) + ": VORELLA.INI: gone");
+  }
+}
+
 TEST(ProgramEnd, MissingSettingsAfterTheWholeTitle) {
   TempFolder folder;
   VirtualDevice device(false);

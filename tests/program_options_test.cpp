@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/program_name.h"
+
 namespace vorella {
 namespace {
 
@@ -91,7 +93,8 @@ TEST(ProgramOptions, TextsNameTheProgramAndItsOptions) {
   EXPECT_TRUE(program_help_text().starts_with(std::string(program_usage) + "\n"));
   for (const char* option : {"--root", "--window-id ID", "--help", "--version"})
     EXPECT_NE(program_help_text().find(option), std::string::npos) << option;
-  EXPECT_EQ(program_version_text(), "vorella " VORELLA_VERSION "\n");
+  EXPECT_EQ(program_version_text("vorella"), "vorella " VORELLA_VERSION "\n");
+  EXPECT_EQ(program_version_text("vorella-render"), "vorella-render " VORELLA_VERSION "\n");
 }
 
 }  // namespace

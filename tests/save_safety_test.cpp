@@ -173,39 +173,36 @@ TEST(SaveSafety, OwnerAndGroupAreKept) {
 
 // Each saver saves its own levels over and over; none of them may fail, and the file holds
 // the last whole line.
-TEST(SaveSafety, TwoSavesAtOnceNeverLoseEachOther) {
-  struct Case {
-    std::string name;
-    bool second_in_own_pid_namespace;
-  };
-  const Case cases[] = {{"one PID namespace", false}, {"two PID namespaces", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.second_in_own_pid_namespace && ::geteuid() != 0) {
-      std::cout << "skipped as not root: " << c.name << "\n";
-      continue;
-    }
-    TempFolder folder;
-    write_file("VORELLA.INI", old_line);
-    const BackgroundLevels own[] = {{10, 20, 30}, {40, 50, 60}};
-    pid_t savers[2];
-    for (int i = 0; i < 2; ++i)
-      savers[i] = testing::start_child([&, i] {
-        if (i == 1 && c.second_in_own_pid_namespace && !testing::enter_pid_namespace()) return 95;
-        for (int round = 0; round < 300; ++round)
-          if (const int code = save_code(own[i]); code != 0) return code;
-        return 0;
-      });
-    for (pid_t saver : savers) {
-      int status = 0;
-      ::waitpid(saver, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-          << "a saver failed: code " << WEXITSTATUS(status);
-    }
-    const std::string now = read_file("VORELLA.INI");
-    EXPECT_TRUE(now == format_settings_line(own[0]) || now == format_settings_line(own[1])) << now;
-    EXPECT_EQ(names_in("."), std::set<std::string>{"VORELLA.INI"});
+void two_saves_at_once(bool second_in_own_pid_namespace) {
+  TempFolder folder;
+  write_file("VORELLA.INI", old_line);
+  const BackgroundLevels own[] = {{10, 20, 30}, {40, 50, 60}};
+  pid_t savers[2];
+  for (int i = 0; i < 2; ++i)
+    savers[i] = testing::start_child([&, i] {
+      if (i == 1 && second_in_own_pid_namespace && !testing::enter_pid_namespace()) return 95;
+      for (int round = 0; round < 300; ++round)
+        if (const int code = save_code(own[i]); code != 0) return code;
+      return 0;
+    });
+  for (pid_t saver : savers) {
+    int status = 0;
+    ::waitpid(saver, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "a saver failed: code " << WEXITSTATUS(status);
   }
+  const std::string now = read_file("VORELLA.INI");
+  EXPECT_TRUE(now == format_settings_line(own[0]) || now == format_settings_line(own[1])) << now;
+  EXPECT_EQ(names_in("."), std::set<std::string>{"VORELLA.INI"});
+}
+
+TEST(SaveSafety, TwoSavesAtOnceNeverLoseEachOther) {
+  two_saves_at_once(false);
+}
+
+TEST(SaveSafety, TwoSavesFromTwoPidNamespacesNeverLoseEachOther) {
+  if (const auto refused = testing::namespaces_refused()) GTEST_SKIP() << *refused;
+  two_saves_at_once(true);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -239,10 +236,19 @@ TEST(SaveSafety, InPlaceSaveAlwaysLeavesThreeLevels) {
        {.disk_full = true},
        RunError::disk_full,
        old_line},
+      // A short hand-edited file: the new line's tail goes past its end first. When that
+      // fails and so does cutting back, the full disk is still what is reported.
+      {"a full disk past a short file, and no cut back",
+       "1,2,3",
+       RLIM_INFINITY,
+       {.disk_full = true, .no_truncate = true},
+       RunError::disk_full,
+       "1,2,3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.limits.disk_full && writes_are_checked_by_a_sanitizer) {
+    const bool restricted = c.limits.disk_full || c.limits.no_truncate;
+    if (restricted && writes_are_checked_by_a_sanitizer) {
       std::cout << "skipped under AddressSanitizer, which needs its own writes: " << c.name << "\n";
       continue;
     }
@@ -256,7 +262,7 @@ TEST(SaveSafety, InPlaceSaveAlwaysLeavesThreeLevels) {
       std::signal(SIGXFSZ, SIG_IGN);  // as the program does: the write fails instead
       const rlimit limit{c.size_limit, c.size_limit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 97;
-      if (c.limits.disk_full && !testing::restrict_file_calls(c.limits)) return 96;
+      if (restricted && !testing::restrict_file_calls(c.limits)) return 96;
       return save_code(new_levels);
     });
     EXPECT_EQ(code, c.error ? static_cast<int>(*c.error) : 0);

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/code_place.h"
+#include "base/program_name.h"
 #include "device/machine/keyboard_state.h"
 #include "device/machine/random.h"
 #include "device/machine/screen.h"
@@ -15,6 +17,8 @@ namespace vorella {
 struct StartupRecord {
   bool stdin_is_console = false;
   bool stdout_is_console = false;
+  // What the error lines begin with.
+  std::string_view program_name;
 };
 
 struct ToneState {
@@ -23,9 +27,9 @@ struct ToneState {
 
 // The device services that every procedure draws, prints, reads keys and sounds with.
 struct Device {
-  explicit Device(Platform& platform_in)
+  explicit Device(Platform& platform_in, std::string_view program_name = show_program_name)
       : platform(platform_in),
-        startup{platform_in.stdin_is_console(), platform_in.stdout_is_console()} {}
+        startup{platform_in.stdin_is_console(), platform_in.stdout_is_console(), program_name} {}
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 

@@ -49,7 +49,8 @@ void end_program() {
 
 void stop_on_error(Device& device, const RunErrorRaised& error) {
   silence_tone(device);
-  if (!error.detail.empty()) device.platform.write_error_line("vorella: " + error.detail);
+  if (!error.detail.empty())
+    device.platform.write_error_line(error_line(device.startup.program_name, error.detail));
   write_console(device, error_report(error.code, error.address));
   try {
     prompt_for_key(device);

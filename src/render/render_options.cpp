@@ -25,7 +25,31 @@ std::optional<int32_t> time_of_day(const std::string& text) {
   return static_cast<int32_t>(((*hours * 60 + *minutes) * 60 + *seconds) * 100 + *hundredths);
 }
 
+bool takes_value(const std::string& name) {
+  for (const char* option : {"--time", "--step", "--rings", "--keys", "--frames", "--out"})
+    if (name == option) return true;
+  return false;
+}
+
 }  // namespace
+
+std::string render_help_text() {
+  return std::string(render_usage) +
+         "\n"
+         "The show run on a virtual clock, without a display, and written as an indexed PNG.\n"
+         "\n"
+         "  --time HH:MM:SS.CC  the time of day the clock starts at (default 12:00:00.00)\n"
+         "  --step N            hundredths the clock advances at each reading (default 1)\n"
+         "  --rings N           stop at the key poll after the N-th ring\n"
+         "  --keys FILE         play the bytes of FILE as typed keys\n"
+         "  --frames DIR        also write DIR/frame-000001.png and on at every key poll\n"
+         "  --out FILE.png      where the last picture goes\n"
+         "  --help              show this text\n"
+         "  --version           show the version\n"
+         "\n"
+         "One of --rings and --keys is required. VORELLA.INI is read in the current folder.\n"
+         "See vorella-render(6).\n";
+}
 
 std::optional<RenderOptions> parse_render_options(const std::vector<std::string>& arguments,
                                                   std::string& error) {
@@ -36,8 +60,16 @@ std::optional<RenderOptions> parse_render_options(const std::vector<std::string>
       options.help = true;
       return options;
     }
+    if (name == "--version") {
+      options.version = true;
+      return options;
+    }
+    if (!takes_value(name)) {
+      error = "unrecognised argument '" + name + "'";
+      return std::nullopt;
+    }
     if (i + 1 >= arguments.size()) {
-      error = name.rfind("--", 0) == 0 ? name + " needs a value" : "unknown argument " + name;
+      error = "option '" + name + "' needs a value";
       return std::nullopt;
     }
     const std::string& value = arguments[++i];
@@ -65,11 +97,8 @@ std::optional<RenderOptions> parse_render_options(const std::vector<std::string>
       options.keys_file = value;
     } else if (name == "--frames") {
       options.frames_dir = value;
-    } else if (name == "--out") {
-      options.out_file = value;
     } else {
-      error = "unknown argument " + name;
-      return std::nullopt;
+      options.out_file = value;
     }
   }
   if (options.out_file.empty()) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorella {
@@ -15,11 +16,18 @@ struct RenderOptions {
   std::optional<std::string> frames_dir;
   std::string out_file;
   bool help = false;
+  bool version = false;
 };
 
-inline constexpr const char* render_usage =
-    "usage: vorella-render [--time HH:MM:SS.CC] [--step N] [--rings N | --keys FILE] "
-    "[--frames DIR] --out FILE.png";
+inline constexpr std::string_view render_program_name = "vorella-render";
+
+// One of --rings and --keys is required, as is --out.
+inline constexpr std::string_view render_usage =
+    "usage: vorella-render [--time HH:MM:SS.CC] [--step N] (--rings N | --keys FILE) "
+    "[--frames DIR] --out FILE.png\n"
+    "       vorella-render --help | --version";
+
+std::string render_help_text();
 
 // Parses the arguments; on a bad one returns nothing and says why.
 std::optional<RenderOptions> parse_render_options(const std::vector<std::string>& arguments,

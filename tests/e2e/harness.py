@@ -282,4 +282,8 @@ def run(module_name):
     result = unittest.main(module=module_name, verbosity=2, exit=False).result
     if not result.wasSuccessful():
         sys.exit(1)
-    sys.exit(SKIPPED if result.skipped and len(result.skipped) >= result.testsRun else 0)
+    if result.skipped and len(result.skipped) >= result.testsRun:
+        for reason in sorted({reason for _, reason in result.skipped}):
+            print("SKIP: " + reason)  # what scripts/skip-reasons shows after CTest's summary
+        sys.exit(SKIPPED)
+    sys.exit(0)

@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -27,6 +28,7 @@ INSTALLED = [
     "share/vorella/VORELLA.INI", "share/vorella/READVRL.TXT",
     "share/xscreensaver/config/vorella.xml",
     "share/applications/vorella.desktop", "share/applications/screensavers/vorella.desktop",
+    "share/metainfo/example.vorella.vorella.metainfo.xml",
     "share/icons/hicolor/128x128/apps/vorella.png",
     "share/doc/vorella/copyright", "share/doc/vorella/changelog.gz",
 ] + ["share/man/man6/%s.gz" % page for page in PAGES]
@@ -46,6 +48,17 @@ def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(data)
+
+
+def check_software_centre_metadata(test, tree):
+    """AppStream's own check of an installed tree: no error and no warning. It also looks for
+    the desktop entry that the metadata's launchable names."""
+    result = subprocess.run(["appstreamcli", "validate-tree", "--no-net", tree],
+                            capture_output=True, timeout=120)
+    output = (result.stdout + result.stderr).decode()
+    test.assertEqual(result.returncode, 0, output)
+    test.assertNotRegex(output, r"(?m)^\s*[EW]: ", output)
+    test.assertIn("example.vorella.vorella.metainfo.xml", output)  # the file was looked at
 
 
 def desktop_entry(path):
@@ -102,6 +115,25 @@ class InstallTest(unittest.TestCase):
             "share/applications/vorella.desktop")], capture_output=True, timeout=30)
         self.assertEqual(result.stdout + result.stderr, b"")
 
+    def test_the_software_centre_metadata(self):
+        check_software_centre_metadata(self, self.prefix)
+        root = ElementTree.parse(self.path(
+            "share/metainfo/example.vorella.vorella.metainfo.xml")).getroot()
+        self.assertEqual(root.find("launchable").text, "vorella.desktop")
+        self.assertEqual(root.find("name").text,
+                         desktop_entry(self.path("share/applications/vorella.desktop"))["Name"])
+        # The release is the one the program and the changelog name.
+        release = root.find("releases/release")
+        version = subprocess.run([self.path("bin/vorella"), "--version"], capture_output=True,
+                                 check=True, timeout=30).stdout.decode().split()[1]
+        self.assertEqual(release.get("version"), version)
+        changelog = read(os.path.join(SOURCE, "packaging/changelog")).decode()
+        self.assertTrue(changelog.startswith("vorella (%s)" % version), changelog[:40])
+        day, month, year = re.search(r"^ -- .*?, (\d+) (\w+) (\d+) ", changelog, re.M).groups()
+        self.assertEqual(release.get("date"), time.strftime(
+            "%Y-%m-%d", time.strptime("%s %s %s" % (day, month, year), "%d %b %Y")))
+        self.assertEqual(root.find("content_rating").get("type"), "oars-1.1")
+
     def test_the_mate_screensaver_entry_runs_the_installed_mode(self):
         entry = desktop_entry(self.path("share/applications/screensavers/vorella.desktop"))
         program = self.path("libexec/xscreensaver/vorella")
@@ -142,7 +174,7 @@ class DocumentationTest(unittest.TestCase):
     def test_the_readme_lists_what_install_deps_installs(self):
         script = read(os.path.join(SOURCE, "scripts/install-deps")).decode()
         installed = set()
-        for block in re.findall(r"packages=\((.*?)\n\s*\)", script, re.S):
+        for block in re.findall(r"^group_\w+=\((.*?)\n\)", script, re.S | re.M):
             for line in block.splitlines():
                 installed.update(line.split("#")[0].split())
         readme = read(os.path.join(SOURCE, "README.md")).decode()
@@ -155,8 +187,12 @@ class DocumentationTest(unittest.TestCase):
         self.assertEqual(listed, installed)
 
 
+# An option the show refuses: the launcher readies the folder, then the show stops at once.
+REFUSED = b"--not-an-option"
+
+
 class PlacesTest(unittest.TestCase):
-    """The launcher's work on the user's folder, seen through runs that stop at --version."""
+    """The launcher's work on the user's folder, seen through runs that the show refuses."""
 
     @classmethod
     def setUpClass(cls):
@@ -175,7 +211,7 @@ class PlacesTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.top, ignore_errors=True)
 
-    def launch(self, prefix=None, **env):
+    def launch(self, *arguments, prefix=None, **env):
         environment = {"HOME": self.home, "PATH": "/usr/bin:/bin"}
         for name, value in env.items():
             if value is None:
@@ -183,13 +219,16 @@ class PlacesTest(unittest.TestCase):
             else:
                 environment[name] = value
         return subprocess.run([os.path.join(prefix or self.prefix, "bin/vorella-launch"),
-                                 "--version"], capture_output=True, timeout=30, cwd=self.top,
-                                env=environment)
+                               *(arguments or [REFUSED])], capture_output=True, timeout=30,
+                              cwd=self.top, env=environment)
 
     def launched(self, **env):
+        """What the launcher said, on a run that reached the show."""
         result = self.launch(**env)
-        self.assertEqual((result.returncode, result.stdout), (0, b"vorella 1.0.0\n"), result.stderr)
-        return result.stderr
+        refusal = b"vorella: unrecognised argument '" + REFUSED + b"'\n"
+        self.assertEqual((result.returncode, result.stdout), (2, b""), result.stderr)
+        self.assertIn(refusal, result.stderr)
+        return result.stderr[:result.stderr.index(refusal)]
 
     def folder(self, *names):
         return os.path.join(self.home, ".config", "vorella", *names)
@@ -228,14 +267,30 @@ class PlacesTest(unittest.TestCase):
                 shutil.rmtree(self.folder())
 
     def test_an_install_in_the_old_folder_keeps_its_defaults(self):
-        # Installed into ~/.local, the old data folder is the install's own: copy, never move.
+        # Installed into ~/.local, the old data folder is the install's own: its file is only
+        # the installed defaults, copied as on any first start, never moved, and not announced.
         prefix = os.path.join(self.home, ".local")
         install(prefix)
         installed = os.path.join(prefix, "share/vorella/VORELLA.INI")
-        write(installed, settings_line(7, 8, 9))  # saved there by an earlier launcher
-        self.assertIn(b"copied the settings", self.launched(prefix=prefix))
-        self.assertEqual(read(self.folder("VORELLA.INI")), settings_line(7, 8, 9))
-        self.assertEqual(read(installed), settings_line(7, 8, 9))
+        self.assertEqual(self.launched(prefix=prefix), b"")
+        self.assertEqual(read(self.folder("VORELLA.INI")), DEFAULTS)
+        self.assertEqual(read(installed), DEFAULTS)
+
+    def test_help_and_version_leave_the_users_folders_alone(self):
+        usage = b"usage: vorella "
+        for arguments, answer in ((["--help"], usage), (["-h"], usage), (["--version"], None),
+                                  (["-version"], None), (["--root", "--help"], usage),
+                                  (["--window-id", "12", "--version"], None)):
+            for env in ({}, {"HOME": None}, {"XDG_CONFIG_HOME": os.path.join(self.top, "c")}):
+                with self.subTest(arguments=arguments, env=env):
+                    result = self.launch(*arguments, **env)
+                    self.assertEqual((result.returncode, result.stderr), (0, b""))
+                    if answer is None:
+                        self.assertEqual(result.stdout, b"vorella 1.0.0\n")
+                    else:
+                        self.assertTrue(result.stdout.startswith(answer), result.stdout)
+                    self.assertEqual(os.listdir(self.home), [])
+                    self.assertEqual(sorted(os.listdir(self.top)), ["home"])
 
     def test_the_users_own_files_stay_as_they_are(self):
         old = os.path.join(self.home, ".local/share/vorella/VORELLA.INI")
@@ -279,7 +334,7 @@ class PlacesTest(unittest.TestCase):
         self.assertEqual((result.returncode, result.stdout), (1, b""))
         self.assertEqual(result.stderr, b"vorella-launch: HOME is not set\n")
         config = os.path.join(self.top, "config")
-        self.assertEqual(self.launch(HOME=None, XDG_CONFIG_HOME=config).returncode, 0)
+        self.assertEqual(self.launched(HOME=None, XDG_CONFIG_HOME=config), b"")
         self.assertEqual(read(os.path.join(config, "vorella/VORELLA.INI")), DEFAULTS)
 
 
@@ -335,6 +390,66 @@ class LauncherScenario(harness.Scenario):
         self.assertEqual(self.settings(), settings_line(1, 0, 20))
 
 
+class UninstallTest(unittest.TestCase):
+    """make install then make uninstall, through the scripts they run: nothing of the install is
+    left, and what was there before (a folder of the system, the user's settings) stays."""
+
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="vorella-home-")
+        self.prefix = os.path.join(self.home, ".local")  # as for PREFIX=~/.local
+        self.build_folder = tempfile.mkdtemp(prefix="vorella-record-")
+        self.record = os.path.join(self.build_folder, "installed.txt")
+        self.settings = os.path.join(self.home, ".config", "vorella", "VORELLA.INI")
+        write(self.settings, settings_line(9, 8, 7))
+        os.makedirs(os.path.join(self.prefix, "bin"))  # there before, empty: stays
+        write(os.path.join(self.prefix, "share", "fonts", "mine.ttf"), b"the user's")
+
+    def tearDown(self):
+        shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.build_folder, ignore_errors=True)
+
+    def script(self, *arguments):
+        return subprocess.run([os.path.join(SOURCE, "scripts", arguments[0]), *arguments[1:]],
+                              capture_output=True, text=True, timeout=120,
+                              env=dict(os.environ, HOME=self.home))
+
+    def tree(self):
+        return sorted(os.path.relpath(os.path.join(folder, name), self.home)
+                      for folder, folders, files in os.walk(self.home)
+                      for name in folders + files)
+
+    def test_uninstall_removes_the_install_and_only_it(self):
+        before = self.tree()
+        for _ in range(2):  # installing again over the install: still all of it recorded
+            result = self.script("install", BUILD, self.prefix, self.record)
+            self.assertEqual(result.returncode, 0, result.stderr)
+        for path in INSTALLED:
+            self.assertTrue(os.path.isfile(os.path.join(self.prefix, path)), path)
+        files = [path for path in set(self.tree()) - set(before)
+                 if not os.path.isdir(os.path.join(self.home, path))]
+        result = self.script("uninstall", self.record)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("removed %d files" % len(files), result.stdout)
+        self.assertEqual(self.tree(), before)
+        self.assertEqual(read(self.settings), settings_line(9, 8, 7))
+
+    def test_a_folder_the_install_made_stays_while_it_holds_a_users_file(self):
+        result = self.script("install", BUILD, self.prefix, self.record)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        own = os.path.join(self.prefix, "share", "vorella", "notes.txt")
+        write(own, b"mine")
+        result = self.script("uninstall", self.record)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("kept " + os.path.dirname(own), result.stdout)
+        self.assertEqual(sorted(os.listdir(os.path.dirname(own))), ["notes.txt"])
+        self.assertFalse(os.path.exists(os.path.join(self.prefix, "bin", "vorella")))
+
+    def test_without_a_record_nothing_is_removed(self):
+        result = self.script("uninstall", self.record)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("make install writes it", result.stderr)
+
+
 def built_package():
     """Builds the package as make package does, in a build of its own under the test build."""
     out = subprocess.run([os.path.join(SOURCE, "scripts/build-package"),
@@ -379,6 +494,14 @@ class PackageTest(unittest.TestCase):
         print("lintian %s:\n%s" % (os.path.basename(self.package), output or "(nothing)"))
         self.assertEqual([line for line in output.splitlines() if line[:2] in ("E:", "W:")], [])
         self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_the_software_centre_metadata_validates(self):
+        folder = tempfile.mkdtemp(prefix="vorella-deb-")
+        try:
+            subprocess.run(["dpkg-deb", "-x", self.package, folder], check=True, timeout=60)
+            check_software_centre_metadata(self, os.path.join(folder, "usr"))
+        finally:
+            shutil.rmtree(folder)
 
     def test_the_binaries_are_stripped_and_hardened(self):
         folder = tempfile.mkdtemp(prefix="vorella-deb-")

@@ -105,6 +105,7 @@ class RenderTest(RenderFolderCase):
         self.assertEqual(result.returncode, 255)
         self.assertRegex(result.stdout.decode(),
                          r"^\nFile not found in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$")
+        self.assertEqual(result.stderr, b"vorella-render: VORELLA.INI: No such file or directory\n")
         palette, rows = self.picture()[2:]
         self.assertEqual(palette[0], (0, 0, widened(24)))  # the title's dark blue, nothing drawn
         self.assertEqual({value for row in rows for value in row}, {0})
@@ -130,9 +131,16 @@ class RenderTest(RenderFolderCase):
                                     cwd=self.dir, capture_output=True, timeout=30)
             self.assertEqual(result.returncode, 2, args)
             self.assertIn(b"usage: vorella-render", result.stderr)
+            self.assertTrue(result.stderr.startswith(b"vorella-render: "), result.stderr)
+        # The show's own answers: help and version on standard output, status 0, in any folder.
         result = subprocess.run([RENDER, "--help"], capture_output=True, timeout=30)
-        self.assertEqual(result.returncode, 0)
-        self.assertIn(b"usage: vorella-render", result.stdout)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertTrue(result.stdout.startswith(b"usage: vorella-render"), result.stdout)
+        self.assertIn(b"--rings N ", result.stdout)
+        self.assertIn(b"--version ", result.stdout)
+        result = subprocess.run([RENDER, "--version"], capture_output=True, timeout=30)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertRegex(result.stdout, rb"^vorella-render [0-9]+\.[0-9]+\.[0-9]+\n$")
 
 
 PNG_END = b"IEND\xaeB`\x82"

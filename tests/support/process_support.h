@@ -17,7 +17,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -74,12 +76,18 @@ int in_child(Body&& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// In a new mount namespace: what is mounted on /proc from now on stays in it. Where / is no
+// mount point (a chroot), /proc's own mount is made private instead.
+inline bool keep_proc_mounts_here() {
+  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ||
+         ::mount(nullptr, "/proc", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 // In a child process: this process and its children in a PID namespace of their own, with a
 // /proc of that namespace. Returns in the namespace's first process (after a fork); the
 // process that called it waits there and leaves with that process's status. Root only.
 inline bool enter_pid_namespace() {
-  if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) return false;
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0 || !keep_proc_mounts_here()) return false;
   const pid_t first = ::fork();
   if (first != 0) {
     int status = 0;
@@ -91,9 +99,26 @@ inline bool enter_pid_namespace() {
 
 // In a child process: no /proc from now on, as in a bare container. Root only.
 inline bool hide_proc() {
-  return ::unshare(CLONE_NEWNS) == 0 &&
-         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+  return ::unshare(CLONE_NEWNS) == 0 && keep_proc_mounts_here() &&
          ::mount("none", "/proc", "tmpfs", MS_RDONLY, "size=4k") == 0;
+}
+
+// Why this place cannot give a test its own PID namespace and /proc, or hide /proc (not root;
+// a container that refuses namespaces or mounts), tried in a child; nothing when it can.
+inline std::optional<std::string> namespaces_refused() {
+  if (::geteuid() != 0) return "needs root (PID and mount namespaces)";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (!enter_pid_namespace()) ::_exit(errno);
+    ::_exit(hide_proc() ? 0 : errno);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
+  return std::string(
+             "this place refuses PID and mount namespaces to root (a container or "
+             "chroot?): ") +
+         (WIFEXITED(status) ? std::strerror(WEXITSTATUS(status)) : "the probe was killed");
 }
 
 // What restrict_file_calls takes away from a child process.
@@ -101,6 +126,7 @@ struct FileCallLimits {
   bool no_unnamed_files = false;       // as on a file system without them
   bool no_link_by_descriptor = false;  // as on a kernel that allows it only to privileged ones
   bool disk_full = false;              // every write fails with ENOSPC
+  bool no_truncate = false;            // every ftruncate fails with EIO
 };
 
 inline bool restrict_file_calls(const FileCallLimits& limits) {
@@ -132,6 +158,7 @@ inline bool restrict_file_calls(const FileCallLimits& limits) {
     refuse(SYS_pwrite64, ENOSPC);
     refuse(SYS_writev, ENOSPC);
   }
+  if (limits.no_truncate) refuse(SYS_ftruncate, EIO);
   program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
   sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
   return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&

@@ -24,13 +24,31 @@ CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
 CHROMEDRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
 
 
+def sandbox_refused():
+    """Why Chromium's sandbox cannot start here, or None. A user who is not root gets it from
+    unprivileged user namespaces (with PID and network ones inside), which a kernel setting or a
+    container may refuse; the tests never run the browser without its sandbox for such a user."""
+    if os.geteuid() == 0:
+        return None  # root runs it with --no-sandbox
+    probe = subprocess.run(["unshare", "--user", "--pid", "--net", "--fork", "true"],
+                           capture_output=True, text=True, timeout=30)
+    if probe.returncode == 0:
+        return None
+    return ("Chromium's sandbox needs unprivileged user namespaces, which this place refuses "
+            "(%s)" % (probe.stderr.strip() or "unshare --user failed"))
+
+
 def needs_browser():
     """Skips unless the site is built and Chromium with its driver is installed."""
     missing = [name for name, path in (("em++", shutil.which("em++")), ("chromium", CHROMIUM),
                                        ("chromedriver", CHROMEDRIVER))
                if not path or not os.path.exists(path)]
     if missing:
-        print("skipped: %s not installed (scripts/install-deps)" % ", ".join(missing))
+        print("SKIP: %s not installed (scripts/install-deps web)" % ", ".join(missing))
+        sys.exit(SKIP)
+    refused = sandbox_refused()
+    if refused:
+        print("SKIP: " + refused)
         sys.exit(SKIP)
     try:
         import selenium  # noqa: F401

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "base/program_name.h"
 #include "device/device.h"
 #include "output_file.h"
 #include "platform/virtual/virtual_platform.h"
@@ -18,7 +19,7 @@ using namespace vorella;
 namespace {
 
 int fail(const std::string& message) {
-  std::cerr << "vorella-render: " << message << "\n";
+  std::cerr << error_line(render_program_name, message) << "\n";
   return 1;
 }
 
@@ -28,11 +29,11 @@ int main(int argc, char** argv) {
   std::string error;
   const auto options = parse_render_options({argv + 1, argv + argc}, error);
   if (!options) {
-    std::cerr << "vorella-render: " << error << "\n" << render_usage << "\n";
+    std::cerr << error_line(render_program_name, error) << "\n" << render_usage << "\n";
     return 2;
   }
-  if (options->help) {
-    std::cout << render_usage << "\n";
+  if (options->help || options->version) {
+    std::cout << (options->help ? render_help_text() : program_version_text(render_program_name));
     return 0;
   }
 
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
     };
   }
 
-  auto device = std::make_unique<Device>(platform);
+  auto device = std::make_unique<Device>(platform, render_program_name);
   const int status = run_program(*device, [&] { run_show(*device); });
   std::cout << platform.output << std::flush;
   for (const std::string& line : platform.error_lines) std::cerr << line << "\n";

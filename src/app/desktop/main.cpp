@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/desktop/program_options.h"
+#include "base/program_name.h"
 #include "device/device.h"
 #include "platform/posix/posix_console.h"
 #include "platform/sdl/sdl_platform.h"
@@ -22,10 +23,11 @@ int main(int argc, char** argv) {
       PosixConsole::write_output(vorella::program_help_text());
       return 0;
     case Action::show_version:
-      PosixConsole::write_output(vorella::program_version_text());
+      PosixConsole::write_output(vorella::program_version_text(vorella::show_program_name));
       return 0;
     case Action::refuse:
-      PosixConsole::write_error_line("vorella: " + options.problem);
+      PosixConsole::write_error_line(
+          vorella::error_line(vorella::show_program_name, options.problem));
       PosixConsole::write_error_line(vorella::program_usage);
       return 2;
     case Action::run_show:

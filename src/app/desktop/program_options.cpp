@@ -3,10 +3,6 @@
 #include <cctype>
 #include <utility>
 
-#ifndef VORELLA_VERSION
-#define VORELLA_VERSION "unknown"
-#endif
-
 namespace vorella {
 
 namespace {
@@ -100,10 +96,6 @@ std::string program_help_text() {
          "Keys: Esc ends the show, k or K opens the background panel, F1 shows READVRL.TXT.\n"
          "VORELLA.INI and READVRL.TXT are read in the current folder; vorella-launch starts\n"
          "the show in the user's own folder. See vorella(6).\n";
-}
-
-std::string program_version_text() {
-  return "vorella " VORELLA_VERSION "\n";
 }
 
 }  // namespace vorella

@@ -33,6 +33,5 @@ ProgramOptions parse_program_options(const std::vector<std::string_view>& argume
 std::optional<uint32_t> parse_window_id(std::string_view text);
 
 std::string program_help_text();
-std::string program_version_text();
 
 }  // namespace vorella

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "base/program_name.h"
 #include "base/run_error.h"
 #include "platform/posix/posix_console.h"
 
@@ -33,7 +34,7 @@ int on_x_error(Display* display, XErrorEvent* error) {
 // error stop's report is written and the process ends at once with its status.
 int on_display_lost(Display*) {
   PosixConsole::write_output(error_report(RunError::illegal_function_call, address_of({})));
-  PosixConsole::write_error_line("vorella: the X display went away");
+  PosixConsole::write_error_line(error_line(show_program_name, "the X display went away"));
   ::_exit(255);
 }
 

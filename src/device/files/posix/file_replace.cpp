@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "base/end_signal.h"
@@ -257,7 +258,16 @@ void write_in_place(ExistingFile& existing, std::string_view bytes, const std::s
   // First the bytes beyond the old end: a full disk refuses them before any old byte changes.
   if (!write_all_at(file, bytes.substr(overlap), static_cast<off_t>(overlap))) {
     const int error_number = errno;
-    (void)::ftruncate(file, static_cast<off_t>(old_size));
+    // Back to the old end, so that no part of the new tail runs on from the old line. Should
+    // that fail too, the write's error is still what stopped the save (the old bytes, never
+    // touched, still lead the file), and the report says the file kept the part.
+    if (::ftruncate(file, static_cast<off_t>(old_size)) != 0) {
+      const std::string cut_error = std::strerror(errno);
+      raise_run_error(run_error_for_io(error_number),
+                      name + ": " + std::strerror(error_number) +
+                          "; what was written past the old end stays: " + cut_error,
+                      where);
+    }
     fail(run_error_for_io(error_number), name, error_number, where);
   }
   // Then over the old bytes, which takes no new room; the old file's tail is cut off last.
