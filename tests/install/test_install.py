@@ -5,7 +5,9 @@ import glob
 import gzip
 import os
 import re
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -190,6 +192,28 @@ class DocumentationTest(unittest.TestCase):
 # An option the show refuses: the launcher readies the folder, then the show stops at once.
 REFUSED = b"--not-an-option"
 
+# Stands in for the show where many run at once: it says where it started and what it read.
+FAKE_SHOW = b"""#!/bin/sh
+printf '%s\\n' "$PWD"
+cat VORELLA.INI
+"""
+
+
+def file_size_limit(size):
+    """A child's file-size limit, met as a full disk is: the write that passes it fails."""
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return limit
+
+
+def as_unprivileged_user():
+    """Root writes into read-only folders, so a root test runs the launcher as nobody."""
+    if os.geteuid() == 0:
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
+
 
 class PlacesTest(unittest.TestCase):
     """The launcher's work on the user's folder, seen through runs that the show refuses."""
@@ -211,20 +235,23 @@ class PlacesTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.top, ignore_errors=True)
 
-    def launch(self, *arguments, prefix=None, **env):
+    def environment(self, **env):
         environment = {"HOME": self.home, "PATH": "/usr/bin:/bin"}
         for name, value in env.items():
             if value is None:
                 environment.pop(name, None)
             else:
                 environment[name] = value
+        return environment
+
+    def launch(self, *arguments, prefix=None, preexec_fn=None, **env):
         return subprocess.run([os.path.join(prefix or self.prefix, "bin/vorella-launch"),
                                *(arguments or [REFUSED])], capture_output=True, timeout=30,
-                              cwd=self.top, env=environment)
+                              cwd=self.top, env=self.environment(**env), preexec_fn=preexec_fn)
 
-    def launched(self, **env):
+    def launched(self, preexec_fn=None, **env):
         """What the launcher said, on a run that reached the show."""
-        result = self.launch(**env)
+        result = self.launch(preexec_fn=preexec_fn, **env)
         refusal = b"vorella: unrecognised argument '" + REFUSED + b"'\n"
         self.assertEqual((result.returncode, result.stdout), (2, b""), result.stderr)
         self.assertIn(refusal, result.stderr)
@@ -232,6 +259,11 @@ class PlacesTest(unittest.TestCase):
 
     def folder(self, *names):
         return os.path.join(self.home, ".config", "vorella", *names)
+
+    def clear_folder(self):
+        if os.path.isdir(self.folder()):
+            os.chmod(self.folder(), 0o755)
+            shutil.rmtree(self.folder())
 
     def test_a_first_start_makes_the_folder_from_the_installed_defaults(self):
         self.assertEqual(self.launched(), b"")
@@ -313,11 +345,125 @@ class PlacesTest(unittest.TestCase):
                          os.path.join(self.top, "elsewhere.ini"))
 
     def test_the_read_me_link_follows_the_install(self):
-        os.makedirs(self.folder())
-        os.symlink("/gone/away/share/vorella/READVRL.TXT", self.folder("READVRL.TXT"))
-        self.launched()
-        self.assertEqual(os.readlink(self.folder("READVRL.TXT")),
-                         os.path.join(self.prefix, "share/vorella/READVRL.TXT"))
+        # Links made for installs that are gone, or for another install elsewhere; one into the
+        # old folder that leads nowhere was made for an install in ~/.local, since removed.
+        other = os.path.join(self.top, "other/share/vorella/READVRL.TXT")
+        write(other, b"another install's read-me\r\n")
+        for target in ("/gone/away/share/vorella/READVRL.TXT", other,
+                       os.path.join(self.home, ".local/share/vorella/READVRL.TXT")):
+            with self.subTest(target=target):
+                self.clear_folder()
+                os.makedirs(self.folder())
+                os.symlink(target, self.folder("READVRL.TXT"))
+                self.assertEqual(self.launched(), b"")
+                self.assertEqual(os.readlink(self.folder("READVRL.TXT")),
+                                 os.path.join(self.prefix, "share/vorella/READVRL.TXT"))
+
+    def test_a_link_to_the_users_own_read_me_in_the_old_folder_stays(self):
+        old = os.path.join(self.home, ".local/share/vorella")
+        write(os.path.join(old, "READVRL.TXT"), b"my own read-me\r\n")
+        for target in (os.path.join(old, "READVRL.TXT"),
+                       "../../.local/share/vorella/READVRL.TXT"):  # as GNU stow makes them
+            with self.subTest(target=target):
+                self.clear_folder()
+                os.makedirs(self.folder())
+                os.symlink(target, self.folder("READVRL.TXT"))
+                self.assertEqual(self.launched(), b"")
+                self.assertEqual(os.readlink(self.folder("READVRL.TXT")), target)
+                self.assertEqual(read(self.folder("READVRL.TXT")), b"my own read-me\r\n")
+
+    def test_old_settings_behind_a_relative_link_move_as_content(self):
+        # As GNU stow makes it: the old name is a relative link into a package of dotfiles.
+        kept = os.path.join(self.home, "dotfiles/vorella/.local/share/vorella/VORELLA.INI")
+        write(kept, settings_line(7, 8, 9))
+        old = os.path.join(self.home, ".local/share/vorella/VORELLA.INI")
+        os.makedirs(os.path.dirname(old))
+        os.symlink("../../../dotfiles/vorella/.local/share/vorella/VORELLA.INI", old)
+        self.assertIn(b"moved the settings in ", self.launched())
+        self.assertFalse(os.path.islink(self.folder("VORELLA.INI")))
+        self.assertEqual(read(self.folder("VORELLA.INI")), settings_line(7, 8, 9))
+        self.assertFalse(os.path.lexists(old))
+        self.assertEqual(read(kept), settings_line(7, 8, 9))  # the package's file stays
+
+    def test_a_full_disk_leaves_no_part_of_a_file(self):
+        # A size limit stops the copy part-way, as a full disk does: after nothing (0 bytes)
+        # or after part of the line. The next start with room finishes the work.
+        old = os.path.join(self.home, ".local/share/vorella/VORELLA.INI")
+        for size in (0, 10):
+            for settings in (None, settings_line(7, 8, 9)):
+                with self.subTest(size=size, old_settings=settings):
+                    self.clear_folder()
+                    if settings:
+                        write(old, settings)
+                    result = self.launch(preexec_fn=file_size_limit(size))
+                    self.assertEqual((result.returncode, result.stdout), (1, b""))
+                    self.assertIn(b"vorella-launch: ", result.stderr)
+                    self.assertEqual(os.listdir(self.folder()), [])
+                    if settings:
+                        self.assertEqual(read(old), settings)
+                    self.launched()
+                    self.assertEqual(read(self.folder("VORELLA.INI")), settings or DEFAULTS)
+                    self.assertFalse(os.path.exists(old))
+
+    def test_launchers_at_once_all_start_the_show(self):
+        # The screensaver daemon and the settings preview, or a double click: each launcher
+        # starts its show, on whole settings, and the folder ends as one launcher leaves it.
+        fake = os.path.join(self.top, "fake")
+        shutil.copytree(os.path.join(self.prefix, "share/vorella"),
+                        os.path.join(fake, "share/vorella"))
+        os.mkdir(os.path.join(fake, "bin"))
+        shutil.copy(os.path.join(self.prefix, "bin/vorella-launch"), os.path.join(fake, "bin"))
+        write(os.path.join(fake, "bin/vorella"), FAKE_SHOW)
+        os.chmod(os.path.join(fake, "bin/vorella"), 0o755)
+        read_me = os.path.join(fake, "share/vorella/READVRL.TXT")
+        old = os.path.join(self.home, ".local/share/vorella/VORELLA.INI")
+        for start in ("first", "old settings", "stale read-me link"):
+            with self.subTest(start=start):
+                for _ in range(30):
+                    self.clear_folder()
+                    if start == "old settings":
+                        write(old, settings_line(7, 8, 9))
+                    elif start == "stale read-me link":
+                        write(self.folder("VORELLA.INI"), settings_line(3, 3, 3))
+                        os.symlink("/gone/share/vorella/READVRL.TXT", self.folder("READVRL.TXT"))
+                    launchers = [subprocess.Popen(
+                        [os.path.join(fake, "bin/vorella-launch")], cwd=self.top,
+                        env=self.environment(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                        for _ in range(4)]
+                    results = [(p.wait(timeout=30), *p.communicate()) for p in launchers]
+                    settings = {"first": DEFAULTS, "old settings": settings_line(7, 8, 9),
+                                "stale read-me link": settings_line(3, 3, 3)}[start]
+                    shown = self.folder().encode() + b"\n" + settings
+                    self.assertEqual([r[:2] for r in results], [(0, shown)] * 4, results)
+                    said = b"".join(r[2] for r in results)
+                    moved = b"vorella-launch: moved the settings in %s to %s\n" % (
+                        os.path.dirname(old).encode(), self.folder().encode())
+                    self.assertEqual(said, moved if start == "old settings" else b"")
+                    self.assertEqual(sorted(os.listdir(self.folder())),
+                                     ["READVRL.TXT", "VORELLA.INI"])
+                    self.assertEqual(read(self.folder("VORELLA.INI")), settings)
+                    self.assertEqual(os.readlink(self.folder("READVRL.TXT")), read_me)
+                    self.assertFalse(os.path.lexists(old))
+
+    def test_a_read_only_folder_with_settings_starts_the_show(self):
+        # The show copes without its read-me; only settings that cannot be made stop the start.
+        for top in (self.top, self.home, self.prefix):
+            os.chmod(top, 0o755)
+        for read_me in (None, "/gone/share/vorella/READVRL.TXT"):
+            with self.subTest(read_me=read_me):
+                self.clear_folder()
+                write(self.folder("VORELLA.INI"), settings_line(3, 3, 3))
+                if read_me:
+                    os.symlink(read_me, self.folder("READVRL.TXT"))
+                os.chmod(self.folder(), 0o555)
+                self.assertEqual(self.launched(preexec_fn=as_unprivileged_user), b"")
+                self.assertEqual(sorted(os.listdir(self.folder())),
+                                 (["READVRL.TXT"] if read_me else []) + ["VORELLA.INI"])
+                self.assertEqual(read(self.folder("VORELLA.INI")), settings_line(3, 3, 3))
+                os.remove(self.folder("VORELLA.INI"))
+                result = self.launch(preexec_fn=as_unprivileged_user)
+                self.assertEqual((result.returncode, result.stdout), (1, b""))
+                self.assertIn(b"vorella-launch: ", result.stderr)
 
     def test_names_are_taken_literally(self):
         self.home = os.path.join(self.top, "a b", "$(touch INJECTED)", "`touch INJECTED`", "*",
@@ -330,12 +476,22 @@ class PlacesTest(unittest.TestCase):
         self.assertEqual(found, [])
 
     def test_without_home(self):
-        result = self.launch(HOME=None)
-        self.assertEqual((result.returncode, result.stdout), (1, b""))
-        self.assertEqual(result.stderr, b"vorella-launch: HOME is not set\n")
+        # A relative HOME names no place of the user's, as relative XDG variables do not.
+        relative = os.path.join(self.top, "relhome")
+        write(os.path.join(relative, ".local/share/vorella/VORELLA.INI"), settings_line(7, 8, 9))
         config = os.path.join(self.top, "config")
-        self.assertEqual(self.launched(HOME=None, XDG_CONFIG_HOME=config), b"")
-        self.assertEqual(read(os.path.join(config, "vorella/VORELLA.INI")), DEFAULTS)
+        for home, reason in ((None, b"HOME is not set"), ("", b"HOME is not set"),
+                             ("relhome", b"HOME is not an absolute path")):
+            with self.subTest(HOME=home):
+                result = self.launch(HOME=home)
+                self.assertEqual((result.returncode, result.stdout), (1, b""))
+                self.assertEqual(result.stderr, b"vorella-launch: " + reason + b"\n")
+                self.assertEqual(self.launched(HOME=home, XDG_CONFIG_HOME=config), b"")
+                self.assertEqual(read(os.path.join(config, "vorella/VORELLA.INI")), DEFAULTS)
+                self.assertEqual(os.listdir(relative), [".local"])
+                self.assertEqual(read(os.path.join(relative, ".local/share/vorella/VORELLA.INI")),
+                                 settings_line(7, 8, 9))
+                shutil.rmtree(config)
 
 
 class LauncherScenario(harness.Scenario):
