@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/code_place.h"
+#include "device/console.h"
 #include "device/machine/keyboard_state.h"
 #include "device/machine/random.h"
 #include "device/machine/screen.h"
@@ -23,13 +24,15 @@ struct ToneState {
 
 // The device services that every procedure draws, prints, reads keys and sounds with.
 struct Device {
-  explicit Device(Platform& platform_in)
+  Device(Platform& platform_in, Console& console_in)
       : platform(platform_in),
-        startup{platform_in.stdin_is_console(), platform_in.stdout_is_console()} {}
+        console(console_in),
+        startup{console_in.stdin_is_console(), console_in.stdout_is_console()} {}
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
   Platform& platform;
+  Console& console;
   StartupRecord startup;
   Screen screen;
   KeyboardState keyboard;
