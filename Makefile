@@ -26,13 +26,16 @@ run: build
 	cd $(BUILD)/run && ../vorella
 
 # Every test (the browser's too), and the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, and under ThreadSanitizer.
 test: build
 	scripts/install-deps web
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
+	cmake --preset thread >/dev/null
+	cmake --build --preset thread -j $(JOBS)
 	ctest --preset default -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
+	ctest --preset thread -j $(JOBS)
 
 # Every performance figure with its target (about three minutes: the live show runs 60 s).
 bench: build
