@@ -17,8 +17,8 @@ struct Bench {
   std::unique_ptr<Device> device;
   ShowState state;
   Bench() {
-    platform.filler_bytes = INT64_MAX;
-    device = std::make_unique<Device>(platform);
+    platform.console.filler_bytes = INT64_MAX;
+    device = std::make_unique<Device>(platform, platform.console);
     reset_screen(device->screen);
   }
 };

@@ -6,6 +6,7 @@
 
 #include "device/device.h"
 #include "device/graphics_screen.h"
+#include "platform/posix/posix_console.h"
 #include "platform/sdl/sdl_platform.h"
 
 using namespace vorella;
@@ -14,7 +15,8 @@ namespace {
 
 struct Window {
   SdlPlatform platform;
-  std::unique_ptr<Device> device = std::make_unique<Device>(platform);
+  PosixConsole console;
+  std::unique_ptr<Device> device = std::make_unique<Device>(platform, console);
   Window() {
     open_graphics_screen(*device);
     for (int y = 0; y < screen_height; ++y)

@@ -16,8 +16,8 @@ using namespace vorella;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static VirtualPlatform platform;
   static std::unique_ptr<Device> device = [] {
-    platform.input_is_console = true;
-    auto made = std::make_unique<Device>(platform);
+    platform.console.input_is_console = true;
+    auto made = std::make_unique<Device>(platform, platform.console);
     reset_screen(made->screen);
     set_text_colour(*made, 1);
     return made;

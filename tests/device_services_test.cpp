@@ -59,7 +59,8 @@ TEST(Keyboard, KeyTextsAndQueue) {
   EXPECT_EQ(poll_key(*device), std::string("\0;", 2));
   EXPECT_EQ(poll_key(*device), "\x1b");
   EXPECT_EQ(poll_key(*device), "k");
-  for (int i = 0; i < 20; ++i) device->keyboard.key_pressed({static_cast<uint8_t>('a' + i), 0});
+  for (int i = 0; i < 20; ++i)
+    device->keyboard.take({KeyEvent::Kind::key, {static_cast<uint8_t>('a' + i), 0}});
   EXPECT_EQ(queue.size(), 15u);  // the 16th key on is lost
   for (int i = 0; i < 15; ++i)
     EXPECT_EQ(poll_key(*device), std::string(1, static_cast<char>('a' + i)));
@@ -71,26 +72,26 @@ TEST(Keyboard, ReadKeyDropsTheScanCode) {
   device->keyboard.queue.push({0, 59});
   EXPECT_EQ(read_key(*device), std::string(1, '\0'));
   // The next read waits for a new key: here the scripted press of x.
-  device.platform.presses.push_back({VirtualPress::Kind::key, {'x', 0}});
+  device.platform.presses.push_back({KeyEvent::Kind::key, {'x', 0}});
   EXPECT_EQ(read_key(*device), "x");
 }
 
 TEST(Keyboard, WaitForKeyNeedsAFreshPressAndLeavesIt) {
   VirtualDevice device(true);
   device->keyboard.queue.push({'a', 0});
-  device.platform.presses.push_back({VirtualPress::Kind::key, {'b', 0}});
+  device.platform.presses.push_back({KeyEvent::Kind::key, {'b', 0}});
   wait_for_key(*device);
   EXPECT_EQ(poll_key(*device), "a");
   EXPECT_EQ(poll_key(*device), "b");
   // A modifier alone ends the wait and queues nothing.
-  device.platform.presses.push_back({VirtualPress::Kind::modifier, {}});
+  device.platform.presses.push_back({KeyEvent::Kind::press_only, {}});
   wait_for_key(*device);
   EXPECT_EQ(poll_key(*device), "");
 }
 
 TEST(Keyboard, RedirectedInputIsReadByteByByte) {
   VirtualDevice device(false);
-  device.platform.input_bytes = testing::bytes_of("k\x1b");
+  device.platform.console.input_bytes = testing::bytes_of("k\x1b");
   EXPECT_EQ(poll_key(*device), "k");
   EXPECT_EQ(read_key(*device), "\x1b");
   try {
@@ -105,15 +106,15 @@ TEST(Keyboard, RedirectedInputIsReadByteByByte) {
 // the byte, looking at the window while it waits.
 TEST(Keyboard, RedirectedInputThatHasNothingYet) {
   VirtualDevice device(false);
-  device.platform.input_bytes = testing::bytes_of("kr");
-  device.platform.input_idle_checks = 3;
+  device.platform.console.input_bytes = testing::bytes_of("kr");
+  device.platform.console.input_idle_checks = 3;
   for (int i = 0; i < 3; ++i) EXPECT_EQ(poll_key(*device), "");
   EXPECT_EQ(poll_key(*device), "k");
   int key_reads = 0;
   device.platform.on_service = [&](const Screen&, ServiceReason reason) {
     key_reads += reason == ServiceReason::key_read;
   };
-  device.platform.input_idle_checks = 2;
+  device.platform.console.input_idle_checks = 2;
   EXPECT_EQ(read_key(*device), "r");
   EXPECT_EQ(key_reads, 3);
 }
@@ -147,7 +148,7 @@ TEST(Tone, RefusalsAndSilentCases) {
 
 TEST(Tone, PendingBreakStopsAtTheTone) {
   VirtualDevice device;
-  device->keyboard.break_pressed();
+  device->keyboard.take({KeyEvent::Kind::ctrl_break});
   EXPECT_THROW(sound_tone(*device, 700, 0.4f), BreakRaised);
   EXPECT_TRUE(device.platform.tones.empty());
 }

@@ -38,7 +38,7 @@ bool is_report(const std::string& output, const std::string& message) {
 TEST(ProgramEnd, NormalEndWritesNothing) {
   VirtualDevice device;
   EXPECT_EQ(run_program(*device, [] { end_program(); }), 0);
-  EXPECT_EQ(device.platform.output, "");
+  EXPECT_EQ(device.platform.console.output, "");
   EXPECT_FALSE(device.platform.display_open);
 }
 
@@ -53,22 +53,24 @@ TEST(ProgramEnd, ErrorStopRedirectedHasNoPrompt) {
   VirtualDevice device(false);
   const int status = run_program(*device, [] { raise_run_error(RunError::overflow); });
   EXPECT_EQ(status, 255);
-  EXPECT_TRUE(is_report(device.platform.output, "Overflow")) << device.platform.output;
+  EXPECT_TRUE(is_report(device.platform.console.output, "Overflow"))
+      << device.platform.console.output;
   // The same place in the code gives the same address.
   VirtualDevice again(false);
   run_program(*again, [] { raise_run_error(RunError::overflow); });
-  EXPECT_NE(again.platform.output, device.platform.output);  // another line, another address
+  EXPECT_NE(again.platform.console.output,
+            device.platform.console.output);  // another line, another address
 }
 
 TEST(ProgramEnd, ErrorStopOnTheConsolePromptsOnScreen) {
   VirtualDevice device(true);
-  device.platform.presses.push_back({VirtualPress::Kind::key, {'x', 0}});  // the prompt's key
+  device.platform.presses.push_back({KeyEvent::Kind::key, {'x', 0}});  // the prompt's key
   const int status = run_program(*device, [&] {
     open_graphics_screen(*device);
     raise_run_error(RunError::file_not_found);
   });
   EXPECT_EQ(status, 255);
-  const std::string& output = device.platform.output;
+  const std::string& output = device.platform.console.output;
   EXPECT_EQ(output.rfind("\nPress any key to return to system\n"),
             output.size() - std::string("\nPress any key to return to system\n").size());
   // The report on the screen at the cursor, the prompt below it after an empty line.
@@ -84,11 +86,11 @@ TEST(ProgramEnd, ErrorStopOnTheConsolePromptsOnScreen) {
 
 TEST(ProgramEnd, BreakStopWritesBreakAndEndsWithZero) {
   VirtualDevice device(false);
-  device->keyboard.break_pressed();
+  device->keyboard.take({KeyEvent::Kind::ctrl_break});
   device->keyboard.queue.push({'x', 0});
   const int status = run_program(*device, [&] { sound_tone(*device, 700, 0.4f); });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(device.platform.output, "*Break*");
+  EXPECT_EQ(device.platform.console.output, "*Break*");
   EXPECT_TRUE(device->keyboard.queue.empty());
 }
 
@@ -98,10 +100,10 @@ TEST(ProgramEnd, NoDisplayReportsIllegalFunctionCall) {
   device.platform.display_failure = "no display: none here";
   const int status = run_program(*device, [&] { run_show(*device); });
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(device.platform.output.substr(0, 23), "\nIllegal function call ");
-  ASSERT_EQ(device.platform.error_lines.size(), 1u);
-  EXPECT_EQ(device.platform.error_lines[0], "vorella: no display: none here");
-  EXPECT_EQ(device.platform.terminal_key_waits, 1);  // the prompt's key from the terminal
+  EXPECT_EQ(device.platform.console.output.substr(0, 23), "\nIllegal function call ");
+  ASSERT_EQ(device.platform.console.error_lines.size(), 1u);
+  EXPECT_EQ(device.platform.console.error_lines[0], "vorella: no display: none here");
+  EXPECT_EQ(device.platform.console.terminal_key_waits, 1);  // the prompt's key from the terminal
 }
 
 // The detail line begins with the name of the program that stopped, as its other error
@@ -109,10 +111,10 @@ TEST(ProgramEnd, NoDisplayReportsIllegalFunctionCall) {
 TEST(ProgramEnd, ErrorLineNamesTheProgram) {
   for (const std::string_view name : {show_program_name, std::string_view("vorella-render")}) {
     VirtualPlatform platform;
-    auto device = std::make_unique<Device>(platform, name);
+    auto device = std::make_unique<Device>(platform, platform.console, name);
     run_program(*device, [] { raise_run_error(RunError::file_not_found, "VORELLA.INI: gone"); });
-    ASSERT_EQ(platform.error_lines.size(), 1u);
-    EXPECT_EQ(platform.error_lines[0], std::string(name) + ": VORELLA.INI: gone");
+    ASSERT_EQ(platform.console.error_lines.size(), 1u);
+    EXPECT_EQ(platform.console.error_lines[0], std::string(name) + ": VORELLA.INI: gone");
   }
 }
 
@@ -125,7 +127,7 @@ TEST(ProgramEnd, MissingSettingsAfterTheWholeTitle) {
   };
   const int status = run_program(*device, [&] { run_show(*device); });
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(device.platform.output.substr(0, 16), "\nFile not found ");
+  EXPECT_EQ(device.platform.console.output.substr(0, 16), "\nFile not found ");
   EXPECT_FALSE(star_drawn);
   // The title's wait read the clock for its whole two seconds (one reading a hundredth).
   EXPECT_GE(device.platform.clock_readings, 201);
@@ -136,13 +138,13 @@ TEST(ProgramEnd, MissingSettingsAfterTheWholeTitle) {
 // The prompt's key comes from the window on the graphics screen; a lone modifier, and a key
 // typed before the prompt, does not end its wait.
 TEST(ProgramEnd, PromptEndsOnAQueuedKeyOnly) {
-  using Kind = VirtualPress::Kind;
+  using Kind = KeyEvent::Kind;
   VirtualDevice device(true);
   device.platform.presses = {
-      {Kind::modifier, {}}, {Kind::modifier, {}}, {Kind::key, {'a', 0}}, {Kind::key, {'b', 0}}};
+      {Kind::press_only, {}}, {Kind::press_only, {}}, {Kind::key, {'a', 0}}, {Kind::key, {'b', 0}}};
   const int status = run_program(*device, [&] {
     open_graphics_screen(*device);
-    device->keyboard.key_pressed({'t', 0});  // typed ahead
+    device->keyboard.take({Kind::key, {'t', 0}});  // typed ahead
     raise_run_error(RunError::file_not_found);
   });
   EXPECT_EQ(status, 255);
@@ -162,7 +164,7 @@ TEST(ProgramEnd, WindowClosedAtThePromptKeepsTheStatus) {
       {"error stop", [](Device&) { raise_run_error(RunError::file_not_found); }, 255},
       {"break stop",
        [](Device& device) {
-         device.keyboard.break_pressed();
+         device.keyboard.take({KeyEvent::Kind::ctrl_break});
          sound_tone(device, 700, 0.4f);
        },
        0},
@@ -176,7 +178,7 @@ TEST(ProgramEnd, WindowClosedAtThePromptKeepsTheStatus) {
       c.stop(*device);
     });
     EXPECT_EQ(status, c.status);
-    EXPECT_NE(device.platform.output.find(return_prompt), std::string::npos);
+    EXPECT_NE(device.platform.console.output.find(return_prompt), std::string::npos);
     EXPECT_FALSE(device.platform.display_open);
   }
 }
@@ -195,7 +197,7 @@ TEST(ProgramEnd, EndSignalAtThePromptGivesItsOwnStatus) {
   });
   record_end_signal(0);
   EXPECT_EQ(status, 128 + SIGTERM);
-  EXPECT_NE(device.platform.output.find("File not found"), std::string::npos);
+  EXPECT_NE(device.platform.console.output.find("File not found"), std::string::npos);
 }
 
 TEST(TitleScreen, TextsInTheirCellsAndTheWait) {

@@ -161,7 +161,7 @@ TEST_F(ViewerTest, Errors) {
 
 TEST_F(ViewerTest, PendingBreakStopsAtTheBeep) {
   write_file("READVRL.TXT", "x\r\n");
-  device->keyboard.break_pressed();
+  device->keyboard.take({KeyEvent::Kind::ctrl_break});
   device->screen.at(1, 1) = 3;
   EXPECT_THROW(show_read_me(*device, state), BreakRaised);
   EXPECT_EQ(device->screen.at(1, 1), 3);  // before the screen is cleared
@@ -174,8 +174,8 @@ TEST(KeyRoad, EscAtTheLastPromptEndsAfterOneMoreRing) {
   write_file("READVRL.TXT", numbered_lines(30));
   VirtualDevice device(true);
   device->keyboard.queue.push({0, 59});  // F1 typed while the title was up
-  device.platform.presses.push_back({VirtualPress::Kind::key, {'a', 0}});  // at the page prompt
-  device.platform.presses.push_back({VirtualPress::Kind::key, {27, 0}});   // at the end prompt
+  device.platform.presses.push_back({KeyEvent::Kind::key, {'a', 0}});  // at the page prompt
+  device.platform.presses.push_back({KeyEvent::Kind::key, {27, 0}});   // at the end prompt
   std::vector<std::string> polls;
   int rings_after_viewer = 0;
   bool viewer_done = false;
@@ -190,7 +190,7 @@ TEST(KeyRoad, EscAtTheLastPromptEndsAfterOneMoreRing) {
   };
   const int status = run_program(*device, [&] { run_show(*device); });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(device.platform.output, "");
+  EXPECT_EQ(device.platform.console.output, "");
   // Ring 1 polled F1; then ring 2 took 'a' and ring 3 took Esc.
   EXPECT_EQ(polls, (std::vector<std::string>{"1", "2", "1"}));
   EXPECT_EQ(rings_after_viewer, 2);

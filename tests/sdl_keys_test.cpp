@@ -15,12 +15,14 @@ SDL_KeyboardEvent key_down(SDL_Keycode code, Uint16 mods = KMOD_NONE) {
 }
 
 TEST(SdlKeys, WhatEachKeyDownQueues) {
-  using Kind = KeyDownMeaning::Kind;
+  using Kind = KeyEvent::Kind;
+  constexpr bool text = true;  // a press alone, its character to come as text input
   struct Case {
     SDL_Keycode code;
     Uint16 mods;
     Kind kind;
     Key key;
+    bool text_follows = false;
   };
   const Case cases[] = {
       {SDLK_F1, KMOD_NONE, Kind::key, {0, 59}},
@@ -40,8 +42,8 @@ TEST(SdlKeys, WhatEachKeyDownQueues) {
       {SDLK_PAGEDOWN, KMOD_NONE, Kind::key, {0, 81}},
       {SDLK_INSERT, KMOD_NONE, Kind::key, {0, 82}},
       {SDLK_DELETE, KMOD_NONE, Kind::key, {0, 83}},
-      {SDLK_KP_8, KMOD_NONE, Kind::key, {0, 72}},      // Num Lock off: navigation
-      {SDLK_KP_8, KMOD_NUM, Kind::wait_for_text, {}},  // Num Lock on: the digit as text
+      {SDLK_KP_8, KMOD_NONE, Kind::key, {0, 72}},         // Num Lock off: navigation
+      {SDLK_KP_8, KMOD_NUM, Kind::press_only, {}, text},  // Num Lock on: the digit as text
       {SDLK_RETURN, KMOD_NONE, Kind::key, {13, 0}},
       {SDLK_KP_ENTER, KMOD_NONE, Kind::key, {13, 0}},
       {SDLK_ESCAPE, KMOD_NONE, Kind::key, {27, 0}},
@@ -51,8 +53,8 @@ TEST(SdlKeys, WhatEachKeyDownQueues) {
       {SDLK_z, KMOD_RCTRL, Kind::key, {26, 0}},
       {SDLK_k, KMOD_LALT, Kind::key, {0, 37}},
       {SDLK_q, KMOD_RALT, Kind::key, {0, 16}},
-      {SDLK_k, KMOD_NONE, Kind::wait_for_text, {}},
-      {SDLK_k, KMOD_LSHIFT, Kind::wait_for_text, {}},
+      {SDLK_k, KMOD_NONE, Kind::press_only, {}, text},
+      {SDLK_k, KMOD_LSHIFT, Kind::press_only, {}, text},
       {SDLK_LSHIFT, KMOD_LSHIFT, Kind::press_only, {}},
       {SDLK_RCTRL, KMOD_RCTRL, Kind::press_only, {}},
       {SDLK_LALT, KMOD_LALT, Kind::press_only, {}},
@@ -60,11 +62,10 @@ TEST(SdlKeys, WhatEachKeyDownQueues) {
       {SDLK_PAUSE, KMOD_LCTRL, Kind::ctrl_break, {}},
   };
   for (const Case& c : cases) {
-    const KeyDownMeaning meaning = meaning_of_key_down(key_down(c.code, c.mods));
-    EXPECT_EQ(meaning.kind, c.kind) << SDL_GetKeyName(c.code) << " mods " << c.mods;
-    if (c.kind == Kind::key) {
-      EXPECT_EQ(meaning.key, c.key) << SDL_GetKeyName(c.code) << " mods " << c.mods;
-    }
+    const SdlKeyDown meaning = meaning_of_key_down(key_down(c.code, c.mods));
+    EXPECT_EQ(meaning.event.kind, c.kind) << SDL_GetKeyName(c.code) << " mods " << c.mods;
+    EXPECT_EQ(meaning.event.key, c.key) << SDL_GetKeyName(c.code) << " mods " << c.mods;
+    EXPECT_EQ(meaning.text_follows, c.text_follows) << SDL_GetKeyName(c.code) << " mods " << c.mods;
   }
 }
 

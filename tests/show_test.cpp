@@ -22,7 +22,7 @@ struct ShowTest : ::testing::Test {
   ShowState state;
   ShowTest() {
     device.open();
-    device.platform.filler_bytes = 1'000'000;
+    device.platform.console.filler_bytes = 1'000'000;
   }
 };
 

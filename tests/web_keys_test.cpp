@@ -10,37 +10,27 @@
 namespace vorella {
 namespace {
 
-using Kind = BrowserKeyMeaning::Kind;
+using Kind = KeyEvent::Kind;
 
 // What the live program queues for a key-down event and the text input that SDL sends after it
 // (none where the text is null).
-BrowserKeyMeaning live_meaning(SDL_Keycode code, Uint16 mods, const char* text) {
+KeyEvent live_meaning(SDL_Keycode code, Uint16 mods, const char* text) {
   SDL_KeyboardEvent event{};
   event.type = SDL_KEYDOWN;
   event.state = SDL_PRESSED;
   event.keysym.sym = code;
   event.keysym.mod = mods;
-  const KeyDownMeaning meaning = meaning_of_key_down(event);
-  switch (meaning.kind) {
-    case KeyDownMeaning::Kind::key:
-      return {Kind::key, meaning.key};
-    case KeyDownMeaning::Kind::ctrl_break:
-      return {Kind::ctrl_break};
-    case KeyDownMeaning::Kind::press_only:
-      return {};
-    case KeyDownMeaning::Kind::wait_for_text:
-      break;
-  }
-  if (text == nullptr) return {};
+  const SdlKeyDown key_down = meaning_of_key_down(event);
+  if (!key_down.text_follows || text == nullptr) return key_down.event;
   const char* next = text;
   const auto code_page = cp437_from_unicode(next_utf8_character(next));
-  return code_page ? BrowserKeyMeaning{Kind::key, Key{*code_page, 0}} : BrowserKeyMeaning{};
+  return code_page ? KeyEvent{Kind::key, Key{*code_page, 0}} : KeyEvent{};
 }
 
-BrowserKeyMeaning key(uint8_t character) {
+KeyEvent key(uint8_t character) {
   return {Kind::key, Key{character, 0}};
 }
-BrowserKeyMeaning extended(uint8_t scan_code) {
+KeyEvent extended(uint8_t scan_code) {
   return {Kind::key, Key{0, scan_code}};
 }
 
@@ -51,7 +41,7 @@ TEST(WebKeys, TheSameKeysAsTheLiveProgram) {
     Uint16 mods;
     const char* sdl_text;  // what SDL's text input gives after the key-down (X's translation)
     BrowserKeyDown browser;
-    BrowserKeyMeaning expected;
+    KeyEvent expected;
   };
   const Case cases[] = {
       {SDLK_k, none, "k", {"k"}, key('k')},
@@ -118,7 +108,7 @@ TEST(WebKeys, TheSameKeysAsTheLiveProgram) {
       {SDLK_CANCEL, KMOD_LCTRL, nullptr, {"Cancel", false, true}, {Kind::ctrl_break}},
   };
   for (const Case& c : cases) {
-    const BrowserKeyMeaning browser = meaning_of_browser_key(c.browser);
+    const KeyEvent browser = meaning_of_browser_key(c.browser);
     EXPECT_EQ(browser, c.expected) << c.browser.key;
     EXPECT_EQ(browser, live_meaning(c.code, c.mods, c.sdl_text)) << c.browser.key;
   }

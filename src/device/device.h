@@ -6,6 +6,7 @@
 
 #include "base/code_place.h"
 #include "base/program_name.h"
+#include "device/console.h"
 #include "device/machine/keyboard_state.h"
 #include "device/machine/random.h"
 #include "device/machine/screen.h"
@@ -27,13 +28,16 @@ struct ToneState {
 
 // The device services that every procedure draws, prints, reads keys and sounds with.
 struct Device {
-  explicit Device(Platform& platform_in, std::string_view program_name = show_program_name)
+  Device(Platform& platform_in, Console& console_in,
+         std::string_view program_name = show_program_name)
       : platform(platform_in),
-        startup{platform_in.stdin_is_console(), platform_in.stdout_is_console(), program_name} {}
+        console(console_in),
+        startup{console_in.stdin_is_console(), console_in.stdout_is_console(), program_name} {}
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
   Platform& platform;
+  Console& console;
   StartupRecord startup;
   Screen screen;
   KeyboardState keyboard;

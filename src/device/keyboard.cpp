@@ -21,7 +21,7 @@ std::string key_text(Key key) {
 
 // With standard input redirected, keys are its bytes; no byte left is the normal end.
 std::string input_byte_text(Device& device) {
-  auto byte = device.platform.read_input_byte();
+  auto byte = device.console.read_input_byte();
   if (!byte) throw ProgramEnd{0};
   return std::string(1, static_cast<char>(*byte));
 }
@@ -32,7 +32,7 @@ std::string poll_key(Device& device) {
   service_platform(device, ServiceReason::key_poll);
   if (!device.startup.stdin_is_console) {
     // Never waits: input whose writer has not written yet has no key for this poll.
-    if (!device.platform.input_byte_ready(0)) return {};
+    if (!device.console.input_byte_ready(0)) return {};
     return input_byte_text(device);
   }
   Key key;
@@ -44,7 +44,7 @@ std::string read_key(Device& device) {
   if (!device.startup.stdin_is_console) {
     for (;;) {
       service_platform(device, ServiceReason::key_read);
-      if (device.platform.input_byte_ready(input_wait_us)) return input_byte_text(device);
+      if (device.console.input_byte_ready(input_wait_us)) return input_byte_text(device);
     }
   }
   Key key;

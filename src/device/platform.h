@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "device/machine/keyboard_state.h"
 #include "device/machine/screen.h"
@@ -14,8 +13,8 @@ namespace vorella {
 // events on every call, the virtual one records a frame at each key poll.
 enum class ServiceReason { key_poll, key_read, key_wait, clock_reading, pause };
 
-// What the device layer needs from a platform. SdlPlatform is the live one; VirtualPlatform
-// backs tests and the renderer.
+// What the device layer needs from a platform, beside the console (console.h). SdlPlatform is the
+// live one; VirtualPlatform backs tests and the renderer.
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -36,18 +35,6 @@ class Platform {
   // Sound: a square wave that plays on while the program runs; no device means silence.
   virtual void start_tone(double frequency_hz, int64_t duration_us) = 0;
   virtual void stop_tone() = 0;
-
-  // Console streams.
-  virtual bool stdin_is_console() = 0;
-  virtual bool stdout_is_console() = 0;
-  // Whether read_input_byte would return at once, waiting up to the given time: a pipe whose
-  // writer has not written yet is not ready.
-  virtual bool input_byte_ready(int64_t wait_us) = 0;
-  virtual std::optional<uint8_t> read_input_byte() = 0;  // nullopt: no byte left
-  virtual void write_output(std::string_view text) = 0;
-  virtual void write_error_line(std::string_view text) = 0;
-  // Drops type-ahead and waits for one key on the terminal, without echo.
-  virtual void wait_terminal_key() = 0;
 };
 
 }  // namespace vorella

@@ -21,7 +21,7 @@ void echo_on_screen(Device& device, std::string_view text) {
 }
 
 void write_console(Device& device, std::string_view text) {
-  device.platform.write_output(text);
+  device.console.write_output(text);
   echo_on_screen(device, text);
 }
 
@@ -36,7 +36,7 @@ void prompt_for_key(Device& device) {
     // Keys typed before the prompt and during its pause do not dismiss it.
     wait_for_queued_key(device);
   } else {
-    device.platform.wait_terminal_key();
+    device.console.wait_terminal_key();
   }
   write_console(device, "\n");
 }
@@ -50,7 +50,7 @@ void end_program() {
 void stop_on_error(Device& device, const RunErrorRaised& error) {
   silence_tone(device);
   if (!error.detail.empty())
-    device.platform.write_error_line(error_line(device.startup.program_name, error.detail));
+    device.console.write_error_line(error_line(device.startup.program_name, error.detail));
   write_console(device, error_report(error.code, error.address));
   try {
     prompt_for_key(device);

@@ -5,6 +5,7 @@ A failing scenario keeps its folder (screenshots, logs) under the build tree and
 """
 import array
 import os
+import pwd
 import shutil
 import signal
 import struct
@@ -271,6 +272,24 @@ class Scenario(unittest.TestCase):
     def wait_for_picture(self, condition, timeout_s, what):
         return wait_until(lambda: (lambda p: p if condition(p) else None)(self.screenshot()),
                           timeout_s, 0.05, what)
+
+
+TEST_USER = "vorella-saver"
+
+
+def unprivileged_user():
+    """The user that a root test run starts the program as where root would change what is
+    tested (a limit that root is exempt from, a daemon that refuses root): a system user of its
+    own, made the first time. None when the tests do not run as root."""
+    if os.geteuid() != 0:
+        return None
+    try:
+        return pwd.getpwnam(TEST_USER)
+    except KeyError:
+        subprocess.run(["useradd", "--system", "--user-group", "--no-create-home",
+                        "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin", TEST_USER],
+                       capture_output=True, timeout=60)  # may race another run: look again
+        return pwd.getpwnam(TEST_USER)
 
 
 # The exit status that CTest counts as a skipped test (SKIP_RETURN_CODE).

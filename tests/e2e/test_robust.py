@@ -1,7 +1,9 @@
 """Nothing stuck: the error prompt under a terminal, input that has nothing yet, files that are
-not regular files, a signal during a long read, and a report that cannot be written."""
+not regular files, a signal during a long read, a report that cannot be written, and a process
+limit that leaves no thread to start."""
 import os
 import pty
+import resource
 import signal
 import subprocess
 import threading
@@ -165,6 +167,48 @@ class InputScenario(harness.Scenario):
         status = self.program.wait(timeout=10)
         print("SIGTERM during the read: ended after %.0f ms" % ((time.monotonic() - sent) * 1000))
         self.assertEqual(status, -signal.SIGTERM)
+
+
+class NoThreadScenario(harness.Scenario):
+    """RLIMIT_NPROC at 0: no thread can start, so the picture is scaled without a worker, and
+    the end signals still reach the show. Root is exempt from the limit, so a root run starts
+    the show as an unprivileged user."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("VORELLA.INI", settings_line(5, 12, 40))
+        self.write("READVRL.TXT", b"line\r\n")
+        os.chmod(self.dir, 0o755)  # the user reads the settings
+        self.user = harness.unprivileged_user()
+
+    def start_without_threads(self):
+        self.stdout = open(os.path.join(self.dir, "stdout.log"), "wb")
+        self.stderr = open(os.path.join(self.dir, "stderr.log"), "wb")
+        user = {"user": self.user.pw_uid, "group": self.user.pw_gid,
+                "extra_groups": []} if self.user else {}
+        # Set after the change of user (subprocess switches it before preexec_fn), so that the
+        # program itself still starts.
+        self.program = subprocess.Popen(
+            [harness.VORELLA], cwd=self.dir, stdin=subprocess.DEVNULL, stdout=self.stdout,
+            stderr=self.stderr, env=self.env(),
+            preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NPROC, (0, 0)), **user)
+        self.processes.append(self.program)
+
+    def threads(self):
+        with open("/proc/%d/status" % self.program.pid) as f:
+            return int(next(line for line in f if line.startswith("Threads:")).split()[1])
+
+    def test_draws_and_ends_by_sigterm(self):
+        self.start_without_threads()
+        # Stars on the saved background, scaled to the 1920 x 1080 screen in bands.
+        self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND and len(p.colours()) > 2, 20,
+                              "stars on the saved background")
+        self.assertEqual(self.threads(), 1, "the limit left a thread to start")
+        self.program.send_signal(signal.SIGTERM)
+        status, out, _ = self.finish()
+        self.assertEqual(status, -signal.SIGTERM)
+        self.assertEqual(out, b"")
+        self.assertEqual(self.window_ids(), [])
 
 
 class ClosedOutput(unittest.TestCase):

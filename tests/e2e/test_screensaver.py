@@ -1,7 +1,6 @@
 """The show as a screensaver: drawing into a window that XSCREENSAVER_WINDOW names, the options
 that screensavers take, and Debian's xscreensaver daemon running the installed display mode."""
 import os
-import pwd
 import re
 import shutil
 import signal
@@ -104,23 +103,6 @@ def installed_programs_line(prefix):
     return '"%s"  %s %s' % (root.get("_label"), root.get("name"), arguments)
 
 
-SAVER_USER = "vorella-saver"
-
-
-def saver_user():
-    """The user that runs the daemon: xscreensaver runs no display mode as root, so a root test
-    run uses a system user of its own, made the first time."""
-    if os.geteuid() != 0:
-        return None
-    try:
-        return pwd.getpwnam(SAVER_USER)
-    except KeyError:
-        subprocess.run(["useradd", "--system", "--user-group", "--no-create-home",
-                        "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin", SAVER_USER],
-                       capture_output=True, timeout=60)  # may race another run: look again
-        return pwd.getpwnam(SAVER_USER)
-
-
 @unittest.skipUnless(shutil.which("xscreensaver") and shutil.which("xscreensaver-command"),
                      "Debian's xscreensaver is not installed")
 class DaemonScenario(harness.Scenario):
@@ -131,7 +113,7 @@ class DaemonScenario(harness.Scenario):
         super().setUp()
         if not BUILD:
             self.skipTest("VORELLA_BUILD_DIR is not set")
-        self.user = saver_user()
+        self.user = harness.unprivileged_user()  # the daemon runs no display mode as root
         os.chmod(self.dir, 0o755)  # the daemon's user reads the install
         self.prefix = os.path.join(self.dir, "prefix")
         subprocess.run(["cmake", "--install", BUILD, "--prefix", self.prefix], check=True,

@@ -22,9 +22,9 @@ struct VirtualDevice {
   std::unique_ptr<Device> device;
 
   explicit VirtualDevice(bool console = false) {
-    platform.input_is_console = console;
-    platform.output_is_console = console;
-    device = std::make_unique<Device>(platform);
+    platform.console.input_is_console = console;
+    platform.console.output_is_console = console;
+    device = std::make_unique<Device>(platform, platform.console);
   }
   Device& operator*() { return *device; }
   Device* operator->() { return device.get(); }

@@ -65,10 +65,10 @@ int main(int argc, char** argv) {
     };
   }
 
-  auto device = std::make_unique<Device>(platform, render_program_name);
+  auto device = std::make_unique<Device>(platform, platform.console, render_program_name);
   const int status = run_program(*device, [&] { run_show(*device); });
-  std::cout << platform.output << std::flush;
-  for (const std::string& line : platform.error_lines) std::cerr << line << "\n";
+  std::cout << platform.console.output << std::flush;
+  for (const std::string& line : platform.console.error_lines) std::cerr << line << "\n";
   if (!frame_error.empty()) return fail(frame_error);
   if (keys && !keys->read_error().empty()) return fail(keys->read_error());
   if (!write_screen_png(device->screen, options->out_file, error)) return fail(error);

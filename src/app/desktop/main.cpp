@@ -8,27 +8,27 @@
 #include "base/program_name.h"
 #include "device/device.h"
 #include "platform/posix/posix_console.h"
+#include "platform/posix/posix_signals.h"
 #include "platform/sdl/sdl_platform.h"
 #include "program/program_end.h"
 #include "show/star_cycle.h"
 
 int main(int argc, char** argv) {
-  using vorella::PosixConsole;
   using Action = vorella::ProgramOptions::Action;
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const auto options =
       vorella::parse_program_options(arguments, std::getenv("XSCREENSAVER_WINDOW"));
+  vorella::PosixConsole console;
   switch (options.action) {
     case Action::show_help:
-      PosixConsole::write_output(vorella::program_help_text());
+      console.write_output(vorella::program_help_text());
       return 0;
     case Action::show_version:
-      PosixConsole::write_output(vorella::program_version_text(vorella::show_program_name));
+      console.write_output(vorella::program_version_text(vorella::show_program_name));
       return 0;
     case Action::refuse:
-      PosixConsole::write_error_line(
-          vorella::error_line(vorella::show_program_name, options.problem));
-      PosixConsole::write_error_line(vorella::program_usage);
+      console.write_error_line(vorella::error_line(vorella::show_program_name, options.problem));
+      console.write_error_line(vorella::program_usage);
       return 2;
     case Action::run_show:
       break;
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   {
     vorella::SdlPlatform platform;
     if (options.window_id) platform.draw_into_window(*options.window_id);
-    auto device = std::make_unique<vorella::Device>(platform);
+    auto device = std::make_unique<vorella::Device>(platform, console);
     status = vorella::run_program(*device, [&] { vorella::run_show(*device); });
   }
   vorella::die_by_end_signal(status);

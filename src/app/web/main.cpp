@@ -6,6 +6,7 @@
 
 #include "device/device.h"
 #include "platform/virtual/virtual_platform.h"
+#include "platform/web/browser/web_console.h"
 #include "platform/web/browser/web_page.h"
 #include "platform/web/browser/web_platform.h"
 #include "platform/web/browser/web_storage.h"
@@ -57,10 +58,10 @@ int render_on_page(const PageQuery& query, PageView view) {
       platform, *options, [keys = query.value("keys").value_or(""), next = size_t{0}]() mutable {
         return next < keys.size() ? static_cast<unsigned char>(keys[next++]) : -1;
       });
-  auto device = std::make_unique<Device>(platform);
+  auto device = std::make_unique<Device>(platform, platform.console);
   const int status = run_program(*device, [&] { run_show(*device); });
-  std::string output = platform.output;
-  for (const std::string& line : platform.error_lines) output += line + "\n";
+  std::string output = platform.console.output;
+  for (const std::string& line : platform.console.error_lines) output += line + "\n";
   show_render(device->screen, view, status, output);
   return status;
 }
@@ -74,8 +75,9 @@ int main() {
 
   seed_page_settings();
   WebPlatform platform(view);
-  auto device = std::make_unique<Device>(platform);
+  WebConsole console(platform);
+  auto device = std::make_unique<Device>(platform, console);
   const int status = run_program(*device, [&] { run_show(*device); });
-  platform.show_end(status);
+  platform.show_end(status, console.text());
   return status;
 }

@@ -17,4 +17,18 @@ bool KeyQueue::pop(Key& key) {
   return true;
 }
 
+void KeyboardState::take(const KeyEvent& event) {
+  ++press_count;
+  switch (event.kind) {
+    case KeyEvent::Kind::key:
+      queue.push(event.key);
+      break;
+    case KeyEvent::Kind::ctrl_break:
+      break_pending = true;
+      break;
+    case KeyEvent::Kind::press_only:
+      break;
+  }
+}
+
 }  // namespace vorella

@@ -30,6 +30,14 @@ class KeyQueue {
   size_t count_ = 0;
 };
 
+// One key going down, as every platform's keyboard tells it: a key for the queue, a press alone
+// (a modifier, a key that types nothing), or Ctrl+Break.
+struct KeyEvent {
+  enum class Kind { key, press_only, ctrl_break } kind = Kind::press_only;
+  Key key{};
+  bool operator==(const KeyEvent&) const = default;
+};
+
 // What the platform's key events feed: the queue, a count of key presses (modifiers
 // included) for waits on a fresh press, and a pending Ctrl+Break.
 struct KeyboardState {
@@ -37,15 +45,8 @@ struct KeyboardState {
   uint64_t press_count = 0;
   bool break_pending = false;
 
-  void key_pressed() { ++press_count; }
-  void key_pressed(Key key) {
-    ++press_count;
-    queue.push(key);
-  }
-  void break_pressed() {
-    ++press_count;
-    break_pending = true;
-  }
+  // Every press counts; a key joins the queue (lost when it is full).
+  void take(const KeyEvent& event);
 };
 
 }  // namespace vorella

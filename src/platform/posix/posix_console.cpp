@@ -6,18 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <ctime>
 
-#include "base/run_error.h"
+#include "base/end_signal.h"
 
 namespace vorella {
 
 namespace {
-
-void on_end_signal(int signal_number) {
-  record_end_signal(signal_number);
-}
 
 // Gives up on an end signal: a reader that takes nothing must not hold the program.
 void write_fully(int descriptor, std::string_view text) {
@@ -100,56 +94,6 @@ void PosixConsole::wait_terminal_key() {
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   end_if_signalled();
-}
-
-void install_end_signals() {
-  struct sigaction action {};
-  action.sa_handler = on_end_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no restart: a blocking read returns to see the signal
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal_number, &action, nullptr);
-}
-
-void ignore_write_signals() {
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
-}
-
-void die_by_end_signal(int exit_status) {
-  const int signal_number = pending_end_signal();
-  if (signal_number == 0 || exit_status != 128 + signal_number) return;
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal_number, &action, nullptr);
-  sigset_t unblocked;
-  sigemptyset(&unblocked);
-  sigaddset(&unblocked, signal_number);
-  ::sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
-  ::raise(signal_number);
-}
-
-int32_t local_time_hundredths() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  ::localtime_r(&now.tv_sec, &local);
-  const int second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second stays in the day
-  return ((local.tm_hour * 60 + local.tm_min) * 60 + second) * 100 +
-         static_cast<int32_t>(now.tv_nsec / 10'000'000);
-}
-
-int64_t monotonic_clock_us() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
-}
-
-void sleep_us(int64_t duration_us) {
-  if (duration_us <= 0) return;
-  timespec pause{static_cast<time_t>(duration_us / 1'000'000),
-                 static_cast<long>((duration_us % 1'000'000) * 1000)};
-  ::nanosleep(&pause, nullptr);
 }
 
 }  // namespace vorella

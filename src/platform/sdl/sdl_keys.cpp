@@ -11,11 +11,11 @@ constexpr std::array<uint8_t, 26> letter_scan_codes = {30, 48, 46, 32, 18, 33, 3
                                                        36, 37, 38, 50, 49, 24, 25, 16, 19,
                                                        31, 20, 22, 47, 17, 45, 21, 44};
 
-KeyDownMeaning key(uint8_t character) {
-  return {KeyDownMeaning::Kind::key, Key{character, 0}};
+SdlKeyDown key(uint8_t character) {
+  return {{KeyEvent::Kind::key, Key{character, 0}}};
 }
-KeyDownMeaning extended(uint8_t scan_code) {
-  return {KeyDownMeaning::Kind::key, Key{0, scan_code}};
+SdlKeyDown extended(uint8_t scan_code) {
+  return {{KeyEvent::Kind::key, Key{0, scan_code}}};
 }
 
 std::optional<uint8_t> navigation_scan_code(SDL_Keycode code, bool keypad_navigation) {
@@ -72,7 +72,7 @@ std::optional<uint8_t> navigation_scan_code(SDL_Keycode code, bool keypad_naviga
 
 }  // namespace
 
-KeyDownMeaning meaning_of_key_down(const SDL_KeyboardEvent& event) {
+SdlKeyDown meaning_of_key_down(const SDL_KeyboardEvent& event) {
   const SDL_Keycode code = event.keysym.sym;
   const Uint16 mods = event.keysym.mod;
   const bool shift = (mods & KMOD_SHIFT) != 0;
@@ -92,12 +92,11 @@ KeyDownMeaning meaning_of_key_down(const SDL_KeyboardEvent& event) {
     case SDLK_NUMLOCKCLEAR:
     case SDLK_SCROLLLOCK:
     case SDLK_MODE:
-      return {KeyDownMeaning::Kind::press_only};
+      return {{KeyEvent::Kind::press_only}};
     default:
       break;
   }
-  if ((code == SDLK_PAUSE && ctrl) || code == SDLK_CANCEL)
-    return {KeyDownMeaning::Kind::ctrl_break};
+  if ((code == SDLK_PAUSE && ctrl) || code == SDLK_CANCEL) return {{KeyEvent::Kind::ctrl_break}};
   if (code == SDLK_RETURN || code == SDLK_KP_ENTER) return key(13);
   if (code == SDLK_ESCAPE) return key(27);
   if (code == SDLK_BACKSPACE) return key(8);
@@ -119,7 +118,7 @@ KeyDownMeaning meaning_of_key_down(const SDL_KeyboardEvent& event) {
     if (ctrl) return key(static_cast<uint8_t>(letter + 1));
   }
   // Everything else that types a character arrives as text, in the user's layout.
-  return {KeyDownMeaning::Kind::wait_for_text};
+  return {{KeyEvent::Kind::press_only}, true};
 }
 
 }  // namespace vorella

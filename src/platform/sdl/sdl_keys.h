@@ -7,12 +7,13 @@
 
 namespace vorella {
 
-// What one key-down event gives the key queue.
-struct KeyDownMeaning {
-  enum class Kind { wait_for_text, key, press_only, ctrl_break } kind;
-  Key key{};
+// What one key-down event gives the keyboard. A key that types a character in the user's
+// layout gives a press alone here, and its character comes with SDL's text input after it.
+struct SdlKeyDown {
+  KeyEvent event;
+  bool text_follows = false;
 };
 
-KeyDownMeaning meaning_of_key_down(const SDL_KeyboardEvent& event);
+SdlKeyDown meaning_of_key_down(const SDL_KeyboardEvent& event);
 
 }  // namespace vorella

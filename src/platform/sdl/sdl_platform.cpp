@@ -8,9 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/end_signal.h"
 #include "base/run_error.h"
 #include "device/picture/monitor_choice.h"
-#include "platform/posix/posix_console.h"
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_signals.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/x11_display.h"
 
@@ -183,20 +185,9 @@ void SdlPlatform::pump_events(KeyboardState& keyboard) {
           needs_redraw_ = true;
         break;
       case SDL_KEYDOWN: {
-        const KeyDownMeaning meaning = meaning_of_key_down(event.key);
-        drop_next_text_ = meaning.kind == KeyDownMeaning::Kind::key;
-        switch (meaning.kind) {
-          case KeyDownMeaning::Kind::key:
-            keyboard.key_pressed(meaning.key);
-            break;
-          case KeyDownMeaning::Kind::ctrl_break:
-            keyboard.break_pressed();
-            break;
-          case KeyDownMeaning::Kind::press_only:
-          case KeyDownMeaning::Kind::wait_for_text:
-            keyboard.key_pressed();
-            break;
-        }
+        const SdlKeyDown key_down = meaning_of_key_down(event.key);
+        drop_next_text_ = key_down.event.kind == KeyEvent::Kind::key;
+        keyboard.take(key_down.event);
         break;
       }
       case SDL_TEXTINPUT: {
@@ -271,27 +262,6 @@ void SdlPlatform::start_tone(double frequency_hz, int64_t duration_us) {
 }
 void SdlPlatform::stop_tone() {
   tone_.stop();
-}
-bool SdlPlatform::stdin_is_console() {
-  return PosixConsole::stdin_is_console();
-}
-bool SdlPlatform::stdout_is_console() {
-  return PosixConsole::stdout_is_console();
-}
-bool SdlPlatform::input_byte_ready(int64_t wait_us) {
-  return PosixConsole::input_byte_ready(wait_us);
-}
-std::optional<uint8_t> SdlPlatform::read_input_byte() {
-  return PosixConsole::read_input_byte();
-}
-void SdlPlatform::write_output(std::string_view text) {
-  PosixConsole::write_output(text);
-}
-void SdlPlatform::write_error_line(std::string_view text) {
-  PosixConsole::write_error_line(text);
-}
-void SdlPlatform::wait_terminal_key() {
-  PosixConsole::wait_terminal_key();
 }
 
 }  // namespace vorella

@@ -13,8 +13,8 @@
 
 namespace vorella {
 
-// The live platform: a full-screen SDL window, its keyboard, SDL audio, the process's
-// console streams and the local time of day.
+// The live platform: a full-screen SDL window, its keyboard, SDL audio and the local time of
+// day. The process's console streams are PosixConsole's.
 class SdlPlatform : public Platform {
  public:
   SdlPlatform();
@@ -30,13 +30,6 @@ class SdlPlatform : public Platform {
   int64_t monotonic_us() override;
   void start_tone(double frequency_hz, int64_t duration_us) override;
   void stop_tone() override;
-  bool stdin_is_console() override;
-  bool stdout_is_console() override;
-  bool input_byte_ready(int64_t wait_us) override;
-  std::optional<uint8_t> read_input_byte() override;
-  void write_output(std::string_view text) override;
-  void write_error_line(std::string_view text) override;
-  void wait_terminal_key() override;
 
   // Draws into an existing X window (a screensaver daemon's) instead of a window of its own.
   void draw_into_window(uint32_t window_id) { foreign_window_ = window_id; }

@@ -104,18 +104,17 @@ bool SurfacePresenter::present_in_bands(SDL_Window* window, SDL_Surface* surface
     const SDL_Rect rect{shown.x, shown.y, shown.width, shown.height};
     if (!shown.empty()) sent = SDL_UpdateWindowSurfaceRects(window, &rect, 1) == 0;
   }
-  const int bands =
-      rows <= rows_per_band
-          ? 0
-          : band_scaler_.start(scaler_, screen.pixels, colours, area, target_of(surface),
-                               (rows + rows_per_band - 1) / rows_per_band);
-  for (int band = 0; band < bands; ++band) {
-    const PictureLayout part = band_scaler_.wait_for_band(band);
-    if (!sent || part.empty()) continue;  // an error still waits for the drawing to end
-    const SDL_Rect rect{part.x, part.y, part.width, part.height};
-    sent = SDL_UpdateWindowSurfaceRects(window, &rect, 1) == 0;
-  }
-  band_scaler_.finish();
+  if (rows > rows_per_band) {
+    BandScaler::Job job =
+        band_scaler_.start(scaler_, screen.pixels, colours, area, target_of(surface),
+                           (rows + rows_per_band - 1) / rows_per_band);
+    for (int band = 0; band < job.bands() && sent; ++band) {
+      const PictureLayout part = job.wait_for_band(band);
+      if (part.empty()) continue;
+      const SDL_Rect rect{part.x, part.y, part.width, part.height};
+      sent = SDL_UpdateWindowSurfaceRects(window, &rect, 1) == 0;
+    }
+  }  // the job's end waits for the drawing to end, an error or not
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (!sent || !everything) return sent;
   std::array<SDL_Rect, 4> bars{};

@@ -33,8 +33,9 @@ int on_x_error(Display* display, XErrorEvent* error) {
 // The X server went away: Xlib cannot go on, and nothing can be shown or closed any more. The
 // error stop's report is written and the process ends at once with its status.
 int on_display_lost(Display*) {
-  PosixConsole::write_output(error_report(RunError::illegal_function_call, address_of({})));
-  PosixConsole::write_error_line(error_line(show_program_name, "the X display went away"));
+  PosixConsole console;
+  console.write_output(error_report(RunError::illegal_function_call, address_of({})));
+  console.write_error_line(error_line(show_program_name, "the X display went away"));
   ::_exit(255);
 }
 

@@ -38,10 +38,10 @@ void ScriptedKeyboard::serve(KeyboardState& keyboard, ServiceReason reason) {
       }
       [[fallthrough]];
     case ServiceReason::key_read:
-      if (keyboard.queue.empty()) keyboard.key_pressed(wanted_key());
+      if (keyboard.queue.empty()) keyboard.take({KeyEvent::Kind::key, wanted_key()});
       return;
     case ServiceReason::key_wait:
-      keyboard.key_pressed(wanted_key());
+      keyboard.take({KeyEvent::Kind::key, wanted_key()});
       return;
     case ServiceReason::clock_reading:
     case ServiceReason::pause:

@@ -21,32 +21,19 @@ void VirtualPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceRe
     if (key_waits_left == 0) throw ProgramEnd{0};
     if (key_waits_left > 0) --key_waits_left;
     // A wait ends at once: on the next scripted press, or on a modifier.
-    deliver_press(keyboard, presses.empty() ? VirtualPress{} : take_press());
-  } else if (reason == ServiceReason::key_read && input_is_console && keyboard.queue.empty()) {
+    keyboard.take(presses.empty() ? KeyEvent{} : take_press());
+  } else if (reason == ServiceReason::key_read && console.input_is_console &&
+             keyboard.queue.empty()) {
     // A key read with nothing queued takes the next scripted press; none left ends the run.
     if (presses.empty()) throw ProgramEnd{0};
-    deliver_press(keyboard, take_press());
+    keyboard.take(take_press());
   }
 }
 
-VirtualPress VirtualPlatform::take_press() {
-  const VirtualPress press = presses.front();
+KeyEvent VirtualPlatform::take_press() {
+  const KeyEvent press = presses.front();
   presses.pop_front();
   return press;
-}
-
-void VirtualPlatform::deliver_press(KeyboardState& keyboard, const VirtualPress& press) {
-  switch (press.kind) {
-    case VirtualPress::Kind::key:
-      keyboard.key_pressed(press.key);
-      break;
-    case VirtualPress::Kind::modifier:
-      keyboard.key_pressed();
-      break;
-    case VirtualPress::Kind::ctrl_break:
-      keyboard.break_pressed();
-      break;
-  }
 }
 
 void VirtualPlatform::rest(int64_t duration_us) {
@@ -62,26 +49,6 @@ int32_t VirtualPlatform::time_of_day_hundredths() {
 
 void VirtualPlatform::start_tone(double frequency_hz, int64_t duration_us) {
   tones.push_back({frequency_hz, duration_us, monotonic_now_us});
-}
-
-bool VirtualPlatform::input_byte_ready(int64_t wait_us) {
-  if (input_idle_checks == 0) return true;
-  --input_idle_checks;
-  monotonic_now_us += wait_us;
-  return false;
-}
-
-std::optional<uint8_t> VirtualPlatform::read_input_byte() {
-  if (input_bytes) {
-    const int byte = input_bytes();
-    if (byte >= 0) return static_cast<uint8_t>(byte);
-    input_bytes = nullptr;
-  }
-  if (filler_bytes > 0) {
-    --filler_bytes;
-    return 0;
-  }
-  return std::nullopt;
 }
 
 }  // namespace vorella

@@ -10,7 +10,7 @@ namespace vorella {
 
 namespace {
 
-using Kind = BrowserKeyMeaning::Kind;
+using Kind = KeyEvent::Kind;
 
 // PC scan codes of the letters, for Alt+letter.
 constexpr std::array<uint8_t, 26> letter_scan_codes = {30, 48, 46, 32, 18, 33, 34, 35, 23,
@@ -37,10 +37,10 @@ constexpr std::array<NamedScanCode, 10> navigation_keys = {{
     {"Delete", 83},
 }};
 
-BrowserKeyMeaning character_key(uint8_t character) {
+KeyEvent character_key(uint8_t character) {
   return {Kind::key, Key{character, 0}};
 }
-BrowserKeyMeaning extended(uint8_t scan_code) {
+KeyEvent extended(uint8_t scan_code) {
   return {Kind::key, Key{0, scan_code}};
 }
 
@@ -75,13 +75,13 @@ bool ctrl_makes_control_code(char32_t character) {
 
 }  // namespace
 
-BrowserKeyMeaning meaning_of_browser_key(const BrowserKeyDown& event) {
+KeyEvent meaning_of_browser_key(const BrowserKeyDown& event) {
   const std::string_view key = event.key;
   if ((key == "Pause" && event.ctrl) || key == "Cancel") return {Kind::ctrl_break};
   if (key == "Enter") return character_key(13);
   if (key == "Escape") return character_key(27);
   if (key == "Backspace") return character_key(8);
-  if (key == "Tab") return event.alt ? BrowserKeyMeaning{} : character_key(9);
+  if (key == "Tab") return event.alt ? KeyEvent{} : character_key(9);
   if (const auto number = function_key_number(key)) {
     if (*number == 11) return extended(133);
     if (*number == 12) return extended(134);
@@ -109,7 +109,7 @@ BrowserKeyMeaning meaning_of_browser_key(const BrowserKeyDown& event) {
   return {};
 }
 
-bool stops_browser_action(const BrowserKeyDown& event, const BrowserKeyMeaning& meaning) {
+bool stops_browser_action(const BrowserKeyDown& event, const KeyEvent& meaning) {
   if (meaning.kind == Kind::ctrl_break || event.key == "F1") return true;
   if (meaning.kind != Kind::key || event.ctrl || event.alt || event.meta) return false;
   return event.key != "F5" && event.key != "F12";

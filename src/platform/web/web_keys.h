@@ -16,21 +16,14 @@ struct BrowserKeyDown {
   bool meta = false;
 };
 
-// What the key gives the keyboard: a key for the queue, a press alone (modifiers, keys that
-// type nothing), or Ctrl+Break.
-struct BrowserKeyMeaning {
-  enum class Kind { key, press_only, ctrl_break } kind = Kind::press_only;
-  Key key{};
-  bool operator==(const BrowserKeyMeaning&) const = default;
-};
-
-// The same meaning as the live program gives the same key: code page 437 characters from the
-// layout, PC scan codes for keys without a character.
-BrowserKeyMeaning meaning_of_browser_key(const BrowserKeyDown& event);
+// What the key gives the keyboard, the same as the live program gives for the same key: code
+// page 437 characters from the layout, PC scan codes for keys without a character, a press alone
+// for modifiers and keys that type nothing.
+KeyEvent meaning_of_browser_key(const BrowserKeyDown& event);
 
 // Whether the browser's own action for the key is stopped, so that the show has it (F1 must not
 // open the browser's help). Shortcuts held with Ctrl, Alt or the system key, reload (F5) and the
 // developer tools (F12) stay with the browser.
-bool stops_browser_action(const BrowserKeyDown& event, const BrowserKeyMeaning& meaning);
+bool stops_browser_action(const BrowserKeyDown& event, const KeyEvent& meaning);
 
 }  // namespace vorella

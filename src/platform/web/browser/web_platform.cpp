@@ -29,7 +29,6 @@ EM_JS(int, page_time_of_day_hundredths, (), {
 EM_JS(void, page_tone_start, (double frequency_hz, double duration_s),
       { vorellaPage.toneStart(frequency_hz, duration_s); });
 EM_JS(void, page_tone_stop, (), { vorellaPage.toneStop(); });
-EM_JS(void, page_warn, (const char* text), { console.warn(UTF8ToString(text)); });
 EM_JS(void, page_show_end, (int exit_status, const char* text, int length),
       { vorellaPage.showEnd(exit_status, HEAPU8.slice(text, text + length)); });
 // clang-format on
@@ -79,7 +78,7 @@ void WebPlatform::close_display() {
 }
 
 bool WebPlatform::key_down(const BrowserKeyDown& event) {
-  const BrowserKeyMeaning meaning = meaning_of_browser_key(event);
+  const KeyEvent meaning = meaning_of_browser_key(event);
   pending_keys_.push_back(meaning);
   ++presses_;
   page_wake();
@@ -89,19 +88,7 @@ bool WebPlatform::key_down(const BrowserKeyDown& event) {
 void WebPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason reason) {
   screen_ = &screen;
   waiting_for_key_ = reason == ServiceReason::key_wait || reason == ServiceReason::key_read;
-  for (const BrowserKeyMeaning& meaning : pending_keys_) {
-    switch (meaning.kind) {
-      case BrowserKeyMeaning::Kind::key:
-        keyboard.key_pressed(meaning.key);
-        break;
-      case BrowserKeyMeaning::Kind::press_only:
-        keyboard.key_pressed();
-        break;
-      case BrowserKeyMeaning::Kind::ctrl_break:
-        keyboard.break_pressed();
-        break;
-    }
-  }
+  for (const KeyEvent& key : pending_keys_) keyboard.take(key);
   pending_keys_.clear();
   if (!display_open_ || (!screen.has_changes() && !redraw_)) return;
   const int64_t now_us = monotonic_us();
@@ -147,20 +134,16 @@ void WebPlatform::stop_tone() {
   page_tone_stop();
 }
 
-void WebPlatform::write_error_line(std::string_view text) {
-  page_warn(std::string(text).c_str());
-}
-
-void WebPlatform::wait_terminal_key() {
+void WebPlatform::wait_for_fresh_press() {
   pending_keys_.clear();
   const uint64_t presses_before = presses_;
   while (presses_ == presses_before) page_sleep(-1);
   pending_keys_.clear();
 }
 
-void WebPlatform::show_end(int exit_status) {
+void WebPlatform::show_end(int exit_status, const std::string& console_text) {
   close_display();
-  page_show_end(exit_status, console_text_.data(), static_cast<int>(console_text_.size()));
+  page_show_end(exit_status, console_text.data(), static_cast<int>(console_text.size()));
 }
 
 }  // namespace vorella

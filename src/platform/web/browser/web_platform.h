@@ -18,9 +18,9 @@ struct PageView {
   bool one_to_one = false;
 };
 
-// The browser platform: the page's canvas, its keyboard events, Web Audio and the page's own
-// console. Waits sleep in the browser's event loop; the picture is shown on the browser's frame
-// after a change, and the page does nothing between changes.
+// The browser platform: the page's canvas, its keyboard events and Web Audio (the page's own
+// console is WebConsole). Waits sleep in the browser's event loop; the picture is shown on the
+// browser's frame after a change, and the page does nothing between changes.
 class WebPlatform : public Platform {
  public:
   explicit WebPlatform(PageView view);
@@ -36,16 +36,13 @@ class WebPlatform : public Platform {
   int64_t monotonic_us() override;
   void start_tone(double frequency_hz, int64_t duration_us) override;
   void stop_tone() override;
-  bool stdin_is_console() override { return true; }
-  bool stdout_is_console() override { return true; }
-  bool input_byte_ready(int64_t) override { return true; }  // the page is the console
-  std::optional<uint8_t> read_input_byte() override { return std::nullopt; }
-  void write_output(std::string_view text) override { console_text_ += text; }
-  void write_error_line(std::string_view text) override;
-  void wait_terminal_key() override;
 
-  // The page after the program has ended: what the console shows, and the offer to start again.
-  void show_end(int exit_status);
+  // The page after the program has ended: what the console showed, and the offer to start
+  // again.
+  void show_end(int exit_status, const std::string& console_text);
+
+  // Drops the keys not yet taken in and waits for the next key on the page.
+  void wait_for_fresh_press();
 
   // Called by the page: a key went down (returns whether the browser's own action is
   // stopped), and the browser's frame came.
@@ -60,10 +57,9 @@ class WebPlatform : public Platform {
   bool waiting_for_key_ = false;
   bool frame_requested_ = false;
   int64_t frame_requested_us_ = 0;
-  std::vector<BrowserKeyMeaning> pending_keys_;
+  std::vector<KeyEvent> pending_keys_;
   uint64_t presses_ = 0;
   RgbaPicture picture_;
-  std::string console_text_;
 };
 
 }  // namespace vorella
