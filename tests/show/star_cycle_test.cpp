@@ -1,30 +1,19 @@
+#include "show/star_cycle.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
-#include "device/clock.h"
 #include "device/random_numbers.h"
-#include "show/dissolve.h"
-#include "show/star_cycle.h"
-#include "show/twinkle.h"
-#include "state/background_value.h"
-#include "support/test_support.h"
+#include "support/screen_checks.h"
+#include "support/show_test_fixture.h"
 
 namespace vorella {
 namespace {
 
-using testing::drawn_pixels;
-using testing::VirtualDevice;
-
-// A show past its start-up: open screen, default palette, input that matches no key.
-struct ShowTest : ::testing::Test {
-  VirtualDevice device;
-  ShowState state;
-  ShowTest() {
-    device.open();
-    device.platform.filler_bytes = 1'000'000;
-  }
-};
+using testing::open_screen;
+using testing::ShowTest;
 
 TEST_F(ShowTest, RhythmOfRingsAndDissolves) {
   std::vector<int> dissolve_stars;
@@ -99,83 +88,61 @@ TEST(CollisionPass, Examples) {
   }
 }
 
-TEST(Twinkle, ValueRuleExample) {
-  EXPECT_EQ(background_value_of({32, 16, 63}), 4'132'896.0f);
-  EXPECT_EQ(background_value_of({5, 12, 40}), 2'624'517.0f);
-  EXPECT_EQ(background_value_of({256, 0, 0}), 256.0f);
-  EXPECT_EQ(background_value_of({0, 128, 0}), -32768.0f);  // the first sum wraps in 16 bits
-}
-
-TEST_F(ShowTest, TwinkleSlots) {
-  const Palette before = device->screen.palette;
-  RandomGenerator copy = device->random;
-  twinkle_slot(*device, state, 0);
-  for (int i = 0; i < 3; ++i) copy.next_fraction();
-  EXPECT_EQ(device->random.state(), copy.state());  // three draws used
-  EXPECT_EQ(device->screen.palette, before);
-  EXPECT_EQ(state.slot_one_value, 0.0f);
-
-  RandomGenerator draws = device->random;
-  const auto red = static_cast<int16_t>(draws.next_fraction() * 64.0);
-  const auto green = static_cast<int16_t>(draws.next_fraction() * 64.0);
-  const auto blue = static_cast<int16_t>(draws.next_fraction() * 64.0);
-  twinkle_slot(*device, state, 1);
-  EXPECT_EQ(device->screen.palette[1],
-            (PaletteEntry{static_cast<uint8_t>(red), static_cast<uint8_t>(green),
-                          static_cast<uint8_t>(blue)}));
-  EXPECT_EQ(state.slot_one_value, background_value_of({red, green, blue}));
-  const float slot_one = state.slot_one_value;
-  twinkle_slot(*device, state, 7);
-  EXPECT_EQ(state.slot_one_value, slot_one);
-}
-
-TEST_F(ShowTest, WaitSecondsReadsTheClockUntilTheDurationHasPassed) {
-  auto readings_for = [&](float duration, int32_t start, int32_t step) {
-    device.platform.clock_hundredths = start;
-    device.platform.step_hundredths = step;
-    const int before = device.platform.clock_readings;
-    wait_seconds(*device, duration);
-    return device.platform.clock_readings - before;
-  };
-  EXPECT_EQ(readings_for(0.0f, 4'320'000, 1), 2);
-  EXPECT_EQ(readings_for(0.5f, 4'320'000, 25), 3);  // exactly equal ends the wait
-  EXPECT_EQ(readings_for(0.3f, 4'320'000, 1), 31);
-  EXPECT_EQ(readings_for(2.0f, 8'639'950, 10), 21);  // across midnight
-}
-
-TEST_F(ShowTest, DissolveErasesOneParityThenTheOther) {
-  device->screen.pixels.fill(5);
-  int16_t counter = 0;
-  dissolve_half(*device, state, counter);
-  EXPECT_EQ(counter, 1);
-  EXPECT_EQ(state.dissolve_phase, 1);
-  EXPECT_EQ(device->screen.at(0, 1), 0);
-  EXPECT_EQ(device->screen.at(1, 0), 0);
-  EXPECT_EQ(device->screen.at(0, 0), 5);
-  EXPECT_EQ(device->screen.at(1, 1), 5);
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) ASSERT_EQ(device->screen.at(x, y), (x + y) % 2 ? 0 : 5);
-  counter = 9;
-  dissolve_half(*device, state, counter);
-  EXPECT_EQ(counter, 1);
-  EXPECT_EQ(state.dissolve_phase, 0);
-  EXPECT_TRUE(drawn_pixels(device->screen).empty());
-}
-
-TEST(StarOutline, TipsAndCentre) {
-  auto screen = std::make_unique<Screen>();
-  reset_screen(*screen);
-  draw_star_outline(*screen, 100, 100, 3, 0);
-  EXPECT_EQ(drawn_pixels(*screen), (std::set<testing::Pixel>{{100, 100}}));
-  clear_screen(*screen);
-  draw_star_outline(*screen, 100, 100, 3, 20);
-  const auto pixels = drawn_pixels(*screen);
-  for (auto tip : {testing::Pixel{120, 100}, {80, 100}, {100, 80}, {100, 120}})
-    EXPECT_TRUE(pixels.count(tip)) << tip.first << "," << tip.second;
-  for (auto [x, y] : pixels) {
-    EXPECT_LE(std::abs(x - 100) + std::abs(y - 100), 20);  // the sides curve inwards
+// Candidate centres as the search draws them (columns 0 to 620, rows 0 to 460), on pictures
+// from empty to crowded with small blots.
+TEST(FreeSpot, RowScanAgreesWithPixelReads) {
+  std::mt19937 random(2601);
+  std::uniform_int_distribution<int> column(0, 620);
+  std::uniform_int_distribution<int> row(0, 460);
+  std::uniform_int_distribution<int> colour(1, 15);
+  int free_found = 0;
+  int taken_found = 0;
+  for (int picture = 0; picture < 60; ++picture) {
+    auto screen = open_screen();
+    const int blots = picture * 2;
+    for (int blot = 0; blot < blots; ++blot) {
+      const int x = std::uniform_int_distribution<int>(0, 639)(random);
+      const int y = std::uniform_int_distribution<int>(0, 479)(random);
+      const int size = std::uniform_int_distribution<int>(1, 4)(random);
+      for (int dy = 0; dy < size && y + dy < screen_height; ++dy)
+        for (int dx = 0; dx < size && x + dx < screen_width; ++dx)
+          screen->at(x + dx, y + dy) = static_cast<ColourIndex>(colour(random));
+    }
+    for (int candidate = 0; candidate < 100; ++candidate) {
+      ShowState fast;
+      fast.centre_x = static_cast<int16_t>(column(random));
+      fast.centre_y = static_cast<int16_t>(row(random));
+      ShowState literal = fast;
+      const bool free = probe_square(*screen, fast);
+      ASSERT_EQ(free, probe_square_by_reads(*screen, literal))
+          << fast.centre_x << "," << fast.centre_y << " on picture " << picture;
+      if (free) {
+        EXPECT_EQ(fast.probe_dx, literal.probe_dx);
+        EXPECT_EQ(fast.probe_dy, literal.probe_dy);
+      }
+      (free ? free_found : taken_found) += 1;
+    }
   }
-  EXPECT_FALSE(pixels.count({100, 100}));
+  // Both answers were met often.
+  EXPECT_GT(free_found, 1000);
+  EXPECT_GT(taken_found, 1000);
+}
+
+TEST(FreeSpot, OnePixelAnywhereInTheSquareTakesIt) {
+  // Every position of a single pixel in and just around the square of a centre.
+  auto screen = open_screen();
+  for (int dy = -26; dy <= 26; ++dy)
+    for (int dx = -26; dx <= 26; ++dx) {
+      screen->at(100 + dx, 100 + dy) = 9;
+      ShowState state;
+      state.centre_x = 100;
+      state.centre_y = 100;
+      ShowState literal = state;
+      ASSERT_EQ(probe_square(*screen, state), probe_square_by_reads(*screen, literal))
+          << dx << "," << dy;
+      EXPECT_EQ(probe_square(*screen, state), std::abs(dx) == 26 || std::abs(dy) == 26);
+      screen->at(100 + dx, 100 + dy) = 0;
+    }
 }
 
 }  // namespace

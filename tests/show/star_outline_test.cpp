@@ -1,81 +1,23 @@
-// The show's fast drawing and searching paths against the literal operations they stand for.
+// The star's outline: its shape, and the fast drawing against the four arcs it stands for.
+#include "show/star_outline.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <random>
 #include <set>
-#include <vector>
 
-#include "device/machine/screen.h"
-#include "show/dissolve.h"
-#include "show/star_cycle.h"
-#include "show/star_outline.h"
-#include "state/show_state.h"
+#include "support/screen_checks.h"
+#include "support/test_support.h"
 
 namespace vorella {
 namespace {
 
-struct Quarter {
-  float start;
-  float end;
-  int16_t centre_x;  // where the whole quarter of radius 400 lies on the screen
-  int16_t centre_y;
-};
-
-constexpr Quarter outline_quarters[] = {
-    {0.0f, 1.5707f, 110, 440},
-    {1.5707f, 3.1416f, 530, 440},
-    {3.1416f, 4.7123f, 530, 40},
-    {4.7123f, 6.283f, 110, 40},
-};
-
-std::unique_ptr<Screen> open_screen() {
-  auto screen = std::make_unique<Screen>();
-  reset_screen(*screen);
-  return screen;
-}
-
-void fill_with_noise(Screen& screen, std::mt19937& random) {
-  std::uniform_int_distribution<int> colour(0, 15);
-  for (ColourIndex& pixel : screen.pixels) pixel = static_cast<ColourIndex>(colour(random));
-}
-
-// Every pixel that the drawing changed lies in the area it marked as changed.
-void expect_changes_marked(const Screen& before, const Screen& after) {
-  const PixelArea& area = after.changed_area;
-  for (int y = 0; y < screen_height; ++y)
-    for (int x = 0; x < screen_width; ++x)
-      if (before.at(x, y) != after.at(x, y)) {
-        ASSERT_TRUE(x >= area.left && x <= area.right && y >= area.top && y <= area.bottom)
-            << x << "," << y;
-      }
-}
-
-TEST(QuarterArcs, RecordedOffsetsAreThePixelsTheArcSets) {
-  auto screen = open_screen();
-  std::vector<PixelOffset> offsets;
-  for (int r = 0; r <= 400; ++r) {
-    for (const Quarter& quarter : outline_quarters) {
-      clear_screen(*screen);
-      draw_arc(*screen, quarter.centre_x, quarter.centre_y, static_cast<float>(r), quarter.start,
-               quarter.end, 7);
-      offsets.clear();
-      arc_offsets(static_cast<float>(r), quarter.start, quarter.end, offsets);
-      std::set<std::pair<int, int>> unique;
-      for (const PixelOffset& offset : offsets) {
-        const int x = quarter.centre_x + offset.dx;
-        const int y = quarter.centre_y + offset.dy;
-        ASSERT_TRUE(x >= 0 && x < screen_width && y >= 0 && y < screen_height) << r;
-        ASSERT_EQ(screen->at(x, y), 7) << "radius " << r << " at " << x << "," << y;
-        unique.insert({x, y});
-      }
-      ASSERT_EQ(static_cast<size_t>(std::count(screen->pixels.begin(), screen->pixels.end(), 7)),
-                unique.size())
-          << "radius " << r << ", quarter from " << quarter.start;
-    }
-  }
-}
+using testing::drawn_pixels;
+using testing::expect_changes_marked;
+using testing::fill_with_noise;
+using testing::open_screen;
 
 // The bounding box of the outline as the four arcs draw it around (320, 240).
 PixelArea outline_box(int16_t radius) {
@@ -151,81 +93,20 @@ TEST(StarOutline, RandomSequencesMatchTheArcs) {
   }
 }
 
-TEST(Dissolve, RowMasksClearWhatTheStyledLinesClear) {
-  std::mt19937 random(644);
-  for (int picture = 0; picture < 200; ++picture) {
-    auto before = open_screen();
-    if (picture == 0)
-      before->pixels.fill(15);
-    else
-      fill_with_noise(*before, random);
-    for (int16_t phase : {0, 1}) {
-      auto fast = std::make_unique<Screen>(*before);
-      auto literal = std::make_unique<Screen>(*before);
-      fast->mark_shown();
-      sweep_half(*fast, phase);
-      sweep_half_by_lines(*literal, phase);
-      ASSERT_TRUE(fast->pixels == literal->pixels) << picture << " phase " << phase;
-      expect_changes_marked(*before, *fast);
-    }
+TEST(StarOutline, TipsAndCentre) {
+  auto screen = std::make_unique<Screen>();
+  reset_screen(*screen);
+  draw_star_outline(*screen, 100, 100, 3, 0);
+  EXPECT_EQ(drawn_pixels(*screen), (std::set<testing::Pixel>{{100, 100}}));
+  clear_screen(*screen);
+  draw_star_outline(*screen, 100, 100, 3, 20);
+  const auto pixels = drawn_pixels(*screen);
+  for (auto tip : {testing::Pixel{120, 100}, {80, 100}, {100, 80}, {100, 120}})
+    EXPECT_TRUE(pixels.count(tip)) << tip.first << "," << tip.second;
+  for (auto [x, y] : pixels) {
+    EXPECT_LE(std::abs(x - 100) + std::abs(y - 100), 20);  // the sides curve inwards
   }
-}
-
-// Candidate centres as the search draws them (columns 0 to 620, rows 0 to 460), on pictures
-// from empty to crowded with small blots.
-TEST(FreeSpot, RowScanAgreesWithPixelReads) {
-  std::mt19937 random(2601);
-  std::uniform_int_distribution<int> column(0, 620);
-  std::uniform_int_distribution<int> row(0, 460);
-  std::uniform_int_distribution<int> colour(1, 15);
-  int free_found = 0;
-  int taken_found = 0;
-  for (int picture = 0; picture < 60; ++picture) {
-    auto screen = open_screen();
-    const int blots = picture * 2;
-    for (int blot = 0; blot < blots; ++blot) {
-      const int x = std::uniform_int_distribution<int>(0, 639)(random);
-      const int y = std::uniform_int_distribution<int>(0, 479)(random);
-      const int size = std::uniform_int_distribution<int>(1, 4)(random);
-      for (int dy = 0; dy < size && y + dy < screen_height; ++dy)
-        for (int dx = 0; dx < size && x + dx < screen_width; ++dx)
-          screen->at(x + dx, y + dy) = static_cast<ColourIndex>(colour(random));
-    }
-    for (int candidate = 0; candidate < 100; ++candidate) {
-      ShowState fast;
-      fast.centre_x = static_cast<int16_t>(column(random));
-      fast.centre_y = static_cast<int16_t>(row(random));
-      ShowState literal = fast;
-      const bool free = probe_square(*screen, fast);
-      ASSERT_EQ(free, probe_square_by_reads(*screen, literal))
-          << fast.centre_x << "," << fast.centre_y << " on picture " << picture;
-      if (free) {
-        EXPECT_EQ(fast.probe_dx, literal.probe_dx);
-        EXPECT_EQ(fast.probe_dy, literal.probe_dy);
-      }
-      (free ? free_found : taken_found) += 1;
-    }
-  }
-  // Both answers were met often.
-  EXPECT_GT(free_found, 1000);
-  EXPECT_GT(taken_found, 1000);
-}
-
-TEST(FreeSpot, OnePixelAnywhereInTheSquareTakesIt) {
-  // Every position of a single pixel in and just around the square of a centre.
-  auto screen = open_screen();
-  for (int dy = -26; dy <= 26; ++dy)
-    for (int dx = -26; dx <= 26; ++dx) {
-      screen->at(100 + dx, 100 + dy) = 9;
-      ShowState state;
-      state.centre_x = 100;
-      state.centre_y = 100;
-      ShowState literal = state;
-      ASSERT_EQ(probe_square(*screen, state), probe_square_by_reads(*screen, literal))
-          << dx << "," << dy;
-      EXPECT_EQ(probe_square(*screen, state), std::abs(dx) == 26 || std::abs(dy) == 26);
-      screen->at(100 + dx, 100 + dy) = 0;
-    }
+  EXPECT_FALSE(pixels.count({100, 100}));
 }
 
 }  // namespace

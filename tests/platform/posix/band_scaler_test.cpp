@@ -3,34 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <vector>
+
+#include "support/guarded_surface.h"
 
 namespace vorella {
 namespace {
 
-constexpr uint32_t guard = 0x5A5A5A5Au;
-
-// A target with guard rows and columns around it.
-struct Target {
-  static constexpr int margin = 2;
-  int width;
-  int height;
-  int stride;
-  std::vector<uint32_t> buffer;
-
-  Target(int w, int h)
-      : width(w),
-        height(h),
-        stride(w + 2 * margin),
-        buffer(static_cast<size_t>(stride) * static_cast<size_t>(h + 2 * margin), guard) {}
-  PixelTarget pixels() {
-    return {&buffer[static_cast<size_t>(margin * stride + margin)], width, height,
-            static_cast<ptrdiff_t>(stride) * 4};
-  }
-  uint32_t at(int x, int y) const {
-    return buffer[static_cast<size_t>((y + margin) * stride + x + margin)];
-  }
-};
+using Surface = surfaces::GuardedSurface;
 
 struct Case {
   int width;
@@ -61,11 +40,11 @@ TEST(BandScaler, BandsTogetherAreOneDrawing) {
                                       << test.source.left << ", " << band_count << " bands");
       PictureScaler scaler;
       scaler.set_layout(layout_picture(test.width, test.height, test.mode));
-      Target once(test.width, test.height);
-      const PictureLayout area = scaler.draw(screen->pixels, colours, test.source, once.pixels());
-      Target banded(test.width, test.height);
+      Surface once(test.width, test.height);
+      const PictureLayout area = scaler.draw(screen->pixels, colours, test.source, once.target());
+      Surface banded(test.width, test.height);
       const int started =
-          bands.start(scaler, screen->pixels, colours, test.source, banded.pixels(), band_count);
+          bands.start(scaler, screen->pixels, colours, test.source, banded.target(), band_count);
       ASSERT_EQ(started, std::min(band_count, area.height));
       int next_row = area.y;
       for (int band = 0; band < started; ++band) {
@@ -79,29 +58,6 @@ TEST(BandScaler, BandsTogetherAreOneDrawing) {
       bands.finish();
       EXPECT_EQ(next_row, area.y + area.height);
       ASSERT_TRUE(banded.buffer == once.buffer);
-    }
-  }
-}
-
-// One band's drawing writes its rows and no other.
-TEST(PictureScaler, ADrawKeptToRowsWritesOnlyThem) {
-  auto screen = std::make_unique<Screen>();
-  PictureScaler::Colours colours{};
-  colours.fill(0xFF000000u);
-  const PixelArea whole{0, 0, screen_width - 1, screen_height - 1};
-  for (const auto mode : {ScaleMode::fill, ScaleMode::whole}) {
-    for (const int size : {1080, 407}) {
-      PictureScaler scaler;
-      scaler.set_layout(layout_picture(size * 4 / 3, size, mode));
-      Target target(size * 4 / 3, size);
-      const PictureLayout drawn =
-          scaler.draw(screen->pixels, colours, whole, target.pixels(), {size / 3, size / 2});
-      EXPECT_EQ(drawn.y, size / 3);
-      EXPECT_EQ(drawn.height, size / 2 - size / 3);
-      for (int y = -Target::margin; y < target.height + Target::margin; ++y) {
-        const bool inside = y >= size / 3 && y < size / 2;
-        ASSERT_EQ(target.at(target.width / 2, y) != guard, inside) << y;
-      }
     }
   }
 }
