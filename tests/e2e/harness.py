@@ -296,6 +296,15 @@ def unprivileged_user():
 SKIPPED = 77
 
 
+class ShowFolderScenario(Scenario):
+    """A scenario whose folder holds the settings 5 12 40 and a one-line read-me."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("VORELLA.INI", settings_line(5, 12, 40))
+        self.write("READVRL.TXT", b"line\r\n")
+
+
 def run(module_name):
     """Runs the tests named on the command line; exits SKIPPED when every one was skipped."""
     result = unittest.main(module=module_name, verbosity=2, exit=False).result

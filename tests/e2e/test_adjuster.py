@@ -8,12 +8,7 @@ from harness import rgb, settings_line, wait_until
 PANEL = rgb((55, 55, 0))
 
 
-class AdjusterScenario(harness.Scenario):
-    def setUp(self):
-        super().setUp()
-        self.write("VORELLA.INI", settings_line(5, 12, 40))
-        self.write("READVRL.TXT", b"line\r\n")
-
+class AdjusterScenario(harness.ShowFolderScenario):
     def background_is(self, levels):
         return lambda p: p.at(0, 0) == rgb(levels) and p.at(639, 240) == rgb(levels)
 

@@ -6,7 +6,7 @@ import subprocess
 import time
 
 import harness
-from harness import layout_picture, rgb, settings_line, wait_until
+from harness import layout_picture, rgb, wait_until
 from xwindow import TestWindow
 
 BACKGROUND = rgb((5, 12, 40))
@@ -51,11 +51,9 @@ def layout_problems(shot, window, whole=False):
     return problems
 
 
-class DisplayScenario(harness.Scenario):
+class DisplayScenario(harness.ShowFolderScenario):
     def setUp(self):
         super().setUp()
-        self.write("VORELLA.INI", settings_line(5, 12, 40))
-        self.write("READVRL.TXT", b"line\r\n")
         self.logs = []
 
     def start_in(self, window_id, name):

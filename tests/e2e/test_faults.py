@@ -14,12 +14,7 @@ PANEL = rgb((55, 55, 0))
 BACKGROUND = rgb((5, 12, 40))
 
 
-class DesktopFaults(harness.Scenario):
-    def setUp(self):
-        super().setUp()
-        self.write("VORELLA.INI", settings_line(5, 12, 40))
-        self.write("READVRL.TXT", b"line\r\n")
-
+class DesktopFaults(harness.ShowFolderScenario):
     def test_no_sound_device(self):
         self.start(env=self.env(SDL_AUDIODRIVER="no-such-driver"))
         self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")

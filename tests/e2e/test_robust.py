@@ -95,12 +95,7 @@ class PromptScenario(harness.Scenario):
         self.assertEqual(self.program.wait(timeout=5), -signal.SIGTERM)
 
 
-class InputScenario(harness.Scenario):
-    def setUp(self):
-        super().setUp()
-        self.write("VORELLA.INI", settings_line(5, 12, 40))
-        self.write("READVRL.TXT", b"line\r\n")
-
+class InputScenario(harness.ShowFolderScenario):
     def test_an_empty_pipe_does_not_hold_the_show(self):
         self.start(stdin=subprocess.PIPE)  # the writer never writes
         self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND and len(p.colours()) > 1, 20,

@@ -6,18 +6,13 @@ import subprocess
 import time
 
 import harness
-from harness import rgb, settings_line, wait_until
+from harness import rgb, wait_until
 
 BACKGROUND = (5, 12, 40)
 REPORT = re.compile(rb"^\n(.+) in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$")
 
 
 class TitleChecks:
-    def setUp(self):
-        super().setUp()
-        self.write("VORELLA.INI", settings_line(*BACKGROUND))
-        self.write("READVRL.TXT", b"line\r\n")
-
     def check_title(self):
         title = self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
         blue = (0, 0, 97)
@@ -31,7 +26,7 @@ class TitleChecks:
         return title
 
 
-class SmallScreenScenario(TitleChecks, harness.Scenario):
+class SmallScreenScenario(TitleChecks, harness.ShowFolderScenario):
     screen_size = (1280, 1024)
 
     def test_title_then_the_saved_background(self):
@@ -44,7 +39,7 @@ class SmallScreenScenario(TitleChecks, harness.Scenario):
         self.assertEqual(self.finish()[0], 0)
 
 
-class ShowScenario(TitleChecks, harness.Scenario):
+class ShowScenario(TitleChecks, harness.ShowFolderScenario):
     def test_title_then_stars_twinkles_dissolve_and_esc(self):
         self.start()
         self.check_title()

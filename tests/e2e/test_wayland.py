@@ -5,20 +5,18 @@ import signal
 import time
 
 import harness
-from harness import layout_picture, rgb, settings_line, wait_until
+from harness import layout_picture, rgb, wait_until
 from wayland import Weston
 
 BACKGROUND = rgb((5, 12, 40))
 OUTPUT = (1024, 768)
 
 
-class WaylandScenario(harness.Scenario):
+class WaylandScenario(harness.ShowFolderScenario):
     screen_size = OUTPUT
 
     def setUp(self):
         super().setUp()
-        self.write("VORELLA.INI", settings_line(5, 12, 40))
-        self.write("READVRL.TXT", b"line\r\n")
         self.weston = Weston(self.xvfb, *OUTPUT)
 
     def tearDown(self):

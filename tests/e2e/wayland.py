@@ -2,13 +2,15 @@
 (headless weston has no seat, which SDL needs), and its screenshots read from PNG."""
 import os
 import shutil
-import struct
 import subprocess
+import sys
 import tempfile
 import time
-import zlib
 
 import harness
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from png_read import Png  # noqa: E402  (weston-screenshooter writes RGB or RGBA)
 
 
 class Weston:
@@ -65,58 +67,3 @@ class Weston:
         harness.stop_process(self.process)
         self.log.close()
         shutil.rmtree(self.runtime_dir, ignore_errors=True)
-
-
-class Png:
-    """An 8-bit RGB or RGBA PNG, as weston-screenshooter writes it, read as rgb per pixel."""
-
-    def __init__(self, data):
-        assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-        position, compressed = 8, b""
-        while position < len(data):
-            length, kind = struct.unpack(">I4s", data[position:position + 8])
-            body = data[position + 8:position + 8 + length]
-            if kind == b"IHDR":
-                self.width, self.height, depth, colour_type, _, _, interlace = \
-                    struct.unpack(">IIBBBBB", body)
-                assert depth == 8 and colour_type in (2, 6) and interlace == 0
-                self.channels = 3 if colour_type == 2 else 4
-            elif kind == b"IDAT":
-                compressed += body
-            position += 12 + length
-        raw = zlib.decompress(compressed)
-        stride = self.width * self.channels
-        rows, previous = [], bytearray(stride)
-        for y in range(self.height):
-            line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
-            rows.append(self._unfiltered(line[0], bytearray(line[1:]), previous))
-            previous = rows[-1]
-        self.rows = rows
-
-    def _unfiltered(self, kind, line, previous):
-        step = self.channels
-        if kind == 1:
-            for i in range(step, len(line)):
-                line[i] = (line[i] + line[i - step]) & 0xFF
-        elif kind == 2:
-            for i in range(len(line)):
-                line[i] = (line[i] + previous[i]) & 0xFF
-        elif kind == 3:
-            for i in range(len(line)):
-                left = line[i - step] if i >= step else 0
-                line[i] = (line[i] + (left + previous[i]) // 2) & 0xFF
-        elif kind == 4:
-            for i in range(len(line)):
-                a = line[i - step] if i >= step else 0
-                b = previous[i]
-                c = previous[i - step] if i >= step else 0
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                predictor = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + predictor) & 0xFF
-        return line
-
-    def rgb(self, x, y):
-        i = x * self.channels
-        row = self.rows[y]
-        return (row[i], row[i + 1], row[i + 2])

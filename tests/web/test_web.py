@@ -9,17 +9,17 @@ import subprocess
 import sys
 import tempfile
 import unittest
-import zlib
-import struct
 
 import browser
 from browser import wait_until
 
 browser.needs_browser()
 
+sys.path.insert(0, os.path.join(browser.SOURCE, "tools"))
 sys.path.insert(0, os.path.join(browser.SOURCE, "tools", "icon"))
 sys.path.insert(0, os.path.join(browser.SOURCE, "tests", "e2e"))
 from png_indexed import read_indexed_png  # noqa: E402
+from png_read import Png  # noqa: E402
 from harness import rgb, settings_line  # noqa: E402
 
 RENDER = os.environ.get("VORELLA_RENDER", os.path.join(browser.SOURCE, "build", "vorella-render"))
@@ -66,43 +66,9 @@ def fill_layout(width, height):
 
 def read_rgb_png(data):
     """Rows of (r, g, b) from an 8-bit RGB or RGBA PNG, as Chromium's screenshots are."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    pos, compressed = 8, b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour_type in (2, 6)
-            channels = 3 if colour_type == 2 else 4
-        elif kind == b"IDAT":
-            compressed += body
-    raw = zlib.decompress(compressed)
-    stride = width * channels
-    previous = bytearray(stride)
-    rows = []
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            up_left = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - up_left
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else
-                                      up if pb <= pc else up_left)) & 0xFF
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        previous = line
-    return rows
+    png = Png(data)
+    assert png.colour_type in (2, 6)
+    return [[png.rgb(x, y) for x in range(png.width)] for y in range(png.height)]
 
 
 class PageScenario(unittest.TestCase):

@@ -5,16 +5,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
-#include "device/picture/present_area.h"
+#include "support/guarded_surface.h"
 
 namespace vorella {
 namespace {
 
 constexpr uint32_t black = 0xFF000000u;
 constexpr uint32_t white = 0xFFFFFFFFu;
-constexpr uint32_t guard = 0x5A5A5A5Au;
+constexpr uint32_t guard = surfaces::GuardedSurface::guard;
+
+using Surface = surfaces::GuardedSurface;
 
 PictureScaler::Colours two_colours(uint32_t zero, uint32_t one) {
   PictureScaler::Colours colours{};
@@ -22,34 +23,6 @@ PictureScaler::Colours two_colours(uint32_t zero, uint32_t one) {
   colours[1] = one;
   return colours;
 }
-
-// A surface inside a larger buffer: a guard border around it and a pitch wider than a row.
-struct Surface {
-  static constexpr int margin = 3;
-  int width;
-  int height;
-  int stride;  // in pixels
-  std::vector<uint32_t> buffer;
-
-  Surface(int w, int h)
-      : width(w),
-        height(h),
-        stride(w + 2 * margin + 1),
-        buffer(static_cast<size_t>(stride) * static_cast<size_t>(h + 2 * margin), guard) {}
-
-  PixelTarget target() {
-    return {&buffer[static_cast<size_t>(margin * stride + margin)], width, height,
-            static_cast<ptrdiff_t>(stride) * 4};
-  }
-  uint32_t& at(int x, int y) {
-    return buffer[static_cast<size_t>((y + margin) * stride + x + margin)];
-  }
-  bool inside(size_t index) const {
-    const int x = static_cast<int>(index % static_cast<size_t>(stride)) - margin;
-    const int y = static_cast<int>(index / static_cast<size_t>(stride)) - margin;
-    return x >= 0 && x < width && y >= 0 && y < height;
-  }
-};
 
 // The picture held on the heap: a test makes several.
 std::unique_ptr<Screen> picture() {
@@ -268,28 +241,27 @@ TEST(PictureScaler, OneChangedPixelMapsToTheTargetPixelsItReaches) {
   }
 }
 
-// A recoloured slot is shown again on every row that holds it, and only those rows.
-TEST(PresentArea, ARecolouredSlotTakesEveryRowThatHoldsIt) {
-  auto screen = picture();
-  screen->mark_shown();
-  screen->at(10, 40) = 5;
-  screen->at(600, 300) = 5;
-  screen->at(3, 400) = 6;
-  screen->mark_shown();
-  EXPECT_TRUE(area_to_present(*screen).empty());
-  screen->changed_slots = 1u << 5;
-  const PixelArea rows = area_to_present(*screen);
-  EXPECT_EQ(rows.left, 0);
-  EXPECT_EQ(rows.right, screen_width - 1);
-  EXPECT_EQ(rows.top, 40);
-  EXPECT_EQ(rows.bottom, 300);
-  screen->mark_changed(100, 350, 120, 420);
-  const PixelArea both = area_to_present(*screen);
-  EXPECT_EQ(both.top, 40);
-  EXPECT_EQ(both.bottom, 420);
-  screen->mark_shown();
-  screen->changed_slots = 1u << 9;  // a slot that no pixel holds
-  EXPECT_TRUE(area_to_present(*screen).empty());
+// One band's drawing writes its rows and no other.
+TEST(PictureScaler, ADrawKeptToRowsWritesOnlyThem) {
+  auto screen = std::make_unique<Screen>();
+  PictureScaler::Colours colours{};
+  colours.fill(0xFF000000u);
+  const PixelArea whole{0, 0, screen_width - 1, screen_height - 1};
+  for (const auto mode : {ScaleMode::fill, ScaleMode::whole}) {
+    for (const int size : {1080, 407}) {
+      PictureScaler scaler;
+      scaler.set_layout(layout_picture(size * 4 / 3, size, mode));
+      Surface surface(size * 4 / 3, size);
+      const PictureLayout drawn =
+          scaler.draw(screen->pixels, colours, whole, surface.target(), {size / 3, size / 2});
+      EXPECT_EQ(drawn.y, size / 3);
+      EXPECT_EQ(drawn.height, size / 2 - size / 3);
+      for (int y = -Surface::margin; y < surface.height + Surface::margin; ++y) {
+        const bool inside = y >= size / 3 && y < size / 2;
+        ASSERT_EQ(surface.at(surface.width / 2, y) != guard, inside) << y;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-#include "device/picture/monitor_choice.h"
-
 namespace vorella {
 namespace {
 
@@ -67,19 +65,6 @@ TEST(PictureLayout, EmptySurfaceAndSetting) {
   EXPECT_EQ(scale_mode_from(nullptr), ScaleMode::fill);
   EXPECT_EQ(scale_mode_from("whole"), ScaleMode::whole);
   EXPECT_EQ(scale_mode_from("fill"), ScaleMode::fill);
-}
-
-// Two monitors side by side and one below: the pointer's monitor wins, then the primary one,
-// then the first; an edge pixel belongs to the monitor that starts there.
-TEST(MonitorChoice, PointerThenPrimaryThenFirst) {
-  const MonitorRect monitors[] = {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}, {0, 1080, 1366, 768}};
-  EXPECT_EQ(choose_monitor(monitors, DesktopPoint{1919, 0}, 2), 0);
-  EXPECT_EQ(choose_monitor(monitors, DesktopPoint{1920, 0}, 2), 1);
-  EXPECT_EQ(choose_monitor(monitors, DesktopPoint{100, 1847}, 0), 2);
-  EXPECT_EQ(choose_monitor(monitors, DesktopPoint{1500, 1500}, 1), 1);  // between monitors
-  EXPECT_EQ(choose_monitor(monitors, std::nullopt, 2), 2);
-  EXPECT_EQ(choose_monitor(monitors, std::nullopt, -1), 0);
-  EXPECT_EQ(choose_monitor({}, DesktopPoint{0, 0}, 0), -1);
 }
 
 }  // namespace

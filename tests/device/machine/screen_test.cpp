@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
+#include "support/screen_checks.h"
 #include "support/test_support.h"
 
 namespace vorella {
@@ -11,7 +14,22 @@ namespace {
 
 using testing::drawn_pixels;
 using testing::error_of;
+using testing::open_screen;
 using testing::Pixel;
+
+struct Quarter {
+  float start;
+  float end;
+  int16_t centre_x;  // where the whole quarter of radius 400 lies on the screen
+  int16_t centre_y;
+};
+
+constexpr Quarter outline_quarters[] = {
+    {0.0f, 1.5707f, 110, 440},
+    {1.5707f, 3.1416f, 530, 440},
+    {3.1416f, 4.7123f, 530, 40},
+    {4.7123f, 6.283f, 110, 40},
+};
 
 struct ScreenTest : ::testing::Test {
   std::unique_ptr<Screen> owned = std::make_unique<Screen>();
@@ -163,6 +181,31 @@ TEST_F(ScreenTest, BlockLayoutAndRefusals) {
   save_block(screen, 0, 448, 639, 479, strip);
   EXPECT_EQ(error_of([&] { put_block(screen, 1, 448, strip, PutAction::copy); }),
             RunError::illegal_function_call);
+}
+
+TEST(QuarterArcs, RecordedOffsetsAreThePixelsTheArcSets) {
+  auto screen = open_screen();
+  std::vector<PixelOffset> offsets;
+  for (int r = 0; r <= 400; ++r) {
+    for (const Quarter& quarter : outline_quarters) {
+      clear_screen(*screen);
+      draw_arc(*screen, quarter.centre_x, quarter.centre_y, static_cast<float>(r), quarter.start,
+               quarter.end, 7);
+      offsets.clear();
+      arc_offsets(static_cast<float>(r), quarter.start, quarter.end, offsets);
+      std::set<std::pair<int, int>> unique;
+      for (const PixelOffset& offset : offsets) {
+        const int x = quarter.centre_x + offset.dx;
+        const int y = quarter.centre_y + offset.dy;
+        ASSERT_TRUE(x >= 0 && x < screen_width && y >= 0 && y < screen_height) << r;
+        ASSERT_EQ(screen->at(x, y), 7) << "radius " << r << " at " << x << "," << y;
+        unique.insert({x, y});
+      }
+      ASSERT_EQ(static_cast<size_t>(std::count(screen->pixels.begin(), screen->pixels.end(), 7)),
+                unique.size())
+          << "radius " << r << ", quarter from " << quarter.start;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/posix/band_scaler.h"
 
+#include "support/guarded_surface.h"
+
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
@@ -14,29 +16,7 @@
 namespace vorella {
 namespace {
 
-constexpr uint32_t guard = 0x5A5A5A5Au;
-
-// A target with guard rows and columns around it.
-struct Target {
-  static constexpr int margin = 2;
-  int width;
-  int height;
-  int stride;
-  std::vector<uint32_t> buffer;
-
-  Target(int w, int h)
-      : width(w),
-        height(h),
-        stride(w + 2 * margin),
-        buffer(static_cast<size_t>(stride) * static_cast<size_t>(h + 2 * margin), guard) {}
-  PixelTarget pixels() {
-    return {&buffer[static_cast<size_t>(margin * stride + margin)], width, height,
-            static_cast<ptrdiff_t>(stride) * 4};
-  }
-  uint32_t at(int x, int y) const {
-    return buffer[static_cast<size_t>((y + margin) * stride + x + margin)];
-  }
-};
+using Target = surfaces::GuardedSurface;
 
 struct Case {
   int width;
@@ -76,12 +56,12 @@ void expect_bands_are_one_drawing(BandScaler& bands) {
       scaler.set_layout(layout_picture(test.width, test.height, test.mode));
       Target once(test.width, test.height);
       const PictureLayout area =
-          scaler.draw(picture.screen->pixels, picture.colours, test.source, once.pixels());
+          scaler.draw(picture.screen->pixels, picture.colours, test.source, once.target());
       Target banded(test.width, test.height);
       int next_row = area.y;
       {
         BandScaler::Job job = bands.start(scaler, picture.screen->pixels, picture.colours,
-                                          test.source, banded.pixels(), band_count);
+                                          test.source, banded.target(), band_count);
         ASSERT_EQ(job.bands(), std::min(band_count, area.height));
         for (int band = 0; band < job.bands(); ++band) {
           const PictureLayout part = job.wait_for_band(band);
@@ -111,14 +91,14 @@ TEST(BandScaler, AJobsEndFinishesItAndForeignIndexesAreEmpty) {
   PictureScaler scaler;
   scaler.set_layout(layout_picture(1920, 1080, ScaleMode::fill));
   Target once(1920, 1080);
-  scaler.draw(picture.screen->pixels, picture.colours, whole, once.pixels());
+  scaler.draw(picture.screen->pixels, picture.colours, whole, once.target());
   BandScaler bands;
   for (const int waited : {0, 1, 8}) {
     SCOPED_TRACE(testing::Message() << waited << " bands waited for");
     Target banded(1920, 1080);
     {
       BandScaler::Job job =
-          bands.start(scaler, picture.screen->pixels, picture.colours, whole, banded.pixels(), 8);
+          bands.start(scaler, picture.screen->pixels, picture.colours, whole, banded.target(), 8);
       ASSERT_EQ(job.bands(), 8);
       for (int band = 0; band < waited; ++band) EXPECT_FALSE(job.wait_for_band(band).empty());
       for (const int index : {-1, 8, 9, 1000}) EXPECT_TRUE(job.wait_for_band(index).empty());
@@ -128,7 +108,7 @@ TEST(BandScaler, AJobsEndFinishesItAndForeignIndexesAreEmpty) {
   // Nothing of the area on the target: no bands, and no waiting on them.
   Target tiny(1920, 0);
   BandScaler::Job none =
-      bands.start(scaler, picture.screen->pixels, picture.colours, whole, tiny.pixels(), 8);
+      bands.start(scaler, picture.screen->pixels, picture.colours, whole, tiny.target(), 8);
   EXPECT_EQ(none.bands(), 0);
   EXPECT_TRUE(none.wait_for_band(0).empty());
 }
@@ -167,29 +147,6 @@ TEST(BandScalerDeathTest, WithoutAThreadTheCallerDrawsAndKeepsItsSignals) {
         std::_Exit(bands.has_worker() || blocks(SIGTERM) || failed ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "worker 0, SIGTERM blocked 0, failures 0");
-}
-
-// One band's drawing writes its rows and no other.
-TEST(PictureScaler, ADrawKeptToRowsWritesOnlyThem) {
-  auto screen = std::make_unique<Screen>();
-  PictureScaler::Colours colours{};
-  colours.fill(0xFF000000u);
-  const PixelArea whole{0, 0, screen_width - 1, screen_height - 1};
-  for (const auto mode : {ScaleMode::fill, ScaleMode::whole}) {
-    for (const int size : {1080, 407}) {
-      PictureScaler scaler;
-      scaler.set_layout(layout_picture(size * 4 / 3, size, mode));
-      Target target(size * 4 / 3, size);
-      const PictureLayout drawn =
-          scaler.draw(screen->pixels, colours, whole, target.pixels(), {size / 3, size / 2});
-      EXPECT_EQ(drawn.y, size / 3);
-      EXPECT_EQ(drawn.height, size / 2 - size / 3);
-      for (int y = -Target::margin; y < target.height + Target::margin; ++y) {
-        const bool inside = y >= size / 3 && y < size / 2;
-        ASSERT_EQ(target.at(target.width / 2, y) != guard, inside) << y;
-      }
-    }
-  }
 }
 
 }  // namespace
