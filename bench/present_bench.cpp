@@ -25,8 +25,8 @@ struct Window {
     SDL_DisplayMode mode{};
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0)
       fail(SDL_GetError());
-    window = SDL_CreateWindow("Vorella", 0, 0, mode.w, mode.h,
-                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    window =
+        SDL_CreateWindow("Vorella", 0, 0, mode.w, mode.h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     if (window == nullptr) fail(SDL_GetError());
     std::string reason;
     presenter = presenter_for(window, scale_mode_from(std::getenv("VORELLA_SCALE")), reason);

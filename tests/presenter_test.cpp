@@ -50,9 +50,13 @@ TEST(PresentGuard, StopsOnlyWhenShowingKeepsFailingAndSaysWhy) {
        {failed, not_now, failed, not_now, failed},
        5,
        "cannot show the picture: SDL_UpdateWindowSurfaceRects: BadAlloc"},
-      {"three failures in a row", {shown, failed, failed, failed}, 4,
+      {"three failures in a row",
+       {shown, failed, failed, failed},
+       4,
        "cannot show the picture: SDL_UpdateWindowSurfaceRects: BadAlloc"},
-      {"a buffer that cannot be made stops at once", {shown, broken}, 2,
+      {"a buffer that cannot be made stops at once",
+       {shown, broken},
+       2,
        "cannot show the picture: mmap for 16588800 bytes: Out of memory"},
   };
   for (const Case& c : cases) {
@@ -65,9 +69,10 @@ TEST(PresentGuard, StopsOnlyWhenShowingKeepsFailingAndSaysWhy) {
     for (int showing = 1; showing <= 10 && stopped_at == 0; ++showing) {
       try {
         const bool was_shown = guard.present(presenter, *screen, false);
-        EXPECT_EQ(was_shown, presenter.calls > 0 && c.outcomes[std::min<size_t>(
-                                                        showing - 1, c.outcomes.size() - 1)]
-                                                            .kind == PresentOutcome::Kind::shown);
+        EXPECT_EQ(was_shown,
+                  presenter.calls > 0 &&
+                      c.outcomes[std::min<size_t>(showing - 1, c.outcomes.size() - 1)].kind ==
+                          PresentOutcome::Kind::shown);
       } catch (const RunErrorRaised& error) {
         stopped_at = showing;
         reason = error.detail;

@@ -11,8 +11,8 @@ namespace vorella {
 namespace {
 
 std::string failure(const char* call, size_t bytes) {
-  return std::string(call) + " for " + std::to_string(bytes) + " bytes of shared memory: " +
-         std::strerror(errno);
+  return std::string(call) + " for " + std::to_string(bytes) +
+         " bytes of shared memory: " + std::strerror(errno);
 }
 
 }  // namespace

@@ -41,8 +41,7 @@ int64_t refresh_interval_us(SDL_Window* window, int64_t otherwise_us) {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform()
-    : scale_mode_(scale_mode_from(std::getenv("VORELLA_SCALE"))) {
+SdlPlatform::SdlPlatform() : scale_mode_(scale_mode_from(std::getenv("VORELLA_SCALE"))) {
   install_end_signals();
   ignore_write_signals();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "device/platform.h"
 #include "device/picture/picture_layout.h"
 #include "device/picture/presenter.h"
+#include "device/platform.h"
 #include "platform/sdl/sdl_tone.h"
 
 namespace vorella {
@@ -62,7 +62,7 @@ class SdlPlatform : public Platform {
   bool drop_next_text_ = false;
   int64_t frame_interval_us_ = 16'667;
   int64_t last_present_us_ = 0;
-  bool present_due_ = false;  // a change was held back by the once-per-refresh limit
+  bool present_due_ = false;   // a change was held back by the once-per-refresh limit
   bool display_gone_ = false;  // the Wayland compositor went away
   ScaleMode scale_mode_;
   std::unique_ptr<Presenter> presenter_;  // while the window is open

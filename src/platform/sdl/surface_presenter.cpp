@@ -77,12 +77,11 @@ PresentOutcome SurfacePresenter::present(Screen& screen, bool everything) {
   SDL_Surface* drawn = surface->format->BytesPerPixel == 4 ? surface : staging_for(surface);
   if (drawn == nullptr)
     return PresentOutcome::broken(sdl_reason("no 32-bit surface to draw the picture in"));
-  const PictureScaler::Colours colours = colour_table(screen.palette, [&](Rgb8 c) {
-    return SDL_MapRGB(drawn->format, c.red, c.green, c.blue);
-  });
-  PresentOutcome sent =
-      drawn == surface ? present_in_bands(surface, screen, colours, area, everything)
-                       : present_through_staging(surface, screen, colours, area, everything);
+  const PictureScaler::Colours colours = colour_table(
+      screen.palette, [&](Rgb8 c) { return SDL_MapRGB(drawn->format, c.red, c.green, c.blue); });
+  PresentOutcome sent = drawn == surface
+                            ? present_in_bands(surface, screen, colours, area, everything)
+                            : present_through_staging(surface, screen, colours, area, everything);
   if (sent.kind != PresentOutcome::Kind::shown) return sent;
   shown_surface_ = surface;
   shown_width_ = surface->w;
@@ -128,8 +127,7 @@ PresentOutcome SurfacePresenter::present_in_bands(SDL_Surface* surface, const Sc
   return send(window_, bars.data(), count);
 }
 
-PresentOutcome SurfacePresenter::present_through_staging(SDL_Surface* surface,
-                                                         const Screen& screen,
+PresentOutcome SurfacePresenter::present_through_staging(SDL_Surface* surface, const Screen& screen,
                                                          const PictureScaler::Colours& colours,
                                                          const PixelArea& area, bool everything) {
   if (everything && !fill_beside_picture(staging_, scaler_.layout()))
