@@ -26,6 +26,17 @@ class DesktopFaults(harness.ShowFolderScenario):
         self.key("Escape")
         self.assertEqual(self.finish()[0], 0)
 
+    def test_no_sound_card_says_nothing(self):
+        # ALSA asked for a card that is not there, as on a machine without one.
+        self.start(env=self.env(SDL_AUDIODRIVER="alsa", ALSA_CARD="vorella-no-such-card"))
+        self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
+        self.key("k")  # the panel's beep opens the sound device
+        self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), 10, "the panel, silently")
+        self.key("Escape", "Escape")
+        status, _, err = self.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(err, b"")
+
     def test_window_hidden_and_shown_again(self):
         self.start()
         window = wait_until(self.window_ids, 10, what="the window")[0]

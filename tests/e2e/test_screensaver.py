@@ -94,6 +94,22 @@ class OptionsScenario(harness.Scenario):
                 self.assertIn(b"no window 0x7ffffff0", result.stderr)
         self.assertEqual(self.window_ids(), [])
 
+    def test_a_window_that_cannot_be_drawn_in_is_an_error_stop(self):
+        self.write("VORELLA.INI", settings_line(5, 12, 40))
+        window = TestWindow(self.xvfb.display, 0, 0, 800, 600, input_only=True)
+        try:
+            for arguments, env in ((["--window-id", hex(window.id)], {}),
+                                   (["--root"], {"XSCREENSAVER_WINDOW": hex(window.id)})):
+                with self.subTest(arguments=arguments, env=env):
+                    result = self.run_show(arguments, **env)
+                    self.assertEqual(result.returncode, 255)
+                    self.assertRegex(result.stdout, REPORT)
+                    # One plain line: what the X server refused, not Xlib's own report.
+                    self.assertRegex(result.stderr, rb"^vorella: the X server refused a request: "
+                                                    rb"BadMatch [^\n]*\(X_[A-Za-z]+\)\n$")
+        finally:
+            window.close()
+
 
 def installed_programs_line(prefix):
     """The programs: entry of ~/.xscreensaver for the installed XML, as xscreensaver-settings

@@ -1,6 +1,7 @@
 """The show on Wayland: SDL's wayland driver under weston, the picture where the layout says,
 keys, and the ends by Esc and by SIGTERM."""
 import os
+import re
 import signal
 import time
 
@@ -56,6 +57,21 @@ class WaylandScenario(harness.ShowFolderScenario):
         status, _, err = self.finish()
         self.assertEqual(status, -signal.SIGTERM)  # dies by the signal after its closing
         self.assertEqual(err, b"")
+
+    def test_the_compositor_going_away_is_an_error_stop(self):
+        for number in (signal.SIGKILL, signal.SIGTERM):
+            with self.subTest(signal=signal.Signals(number).name):
+                if self.weston.process.poll() is not None:
+                    self.weston.stop()
+                    self.weston = Weston(self.xvfb, *OUTPUT)
+                self.start_on_wayland()
+                self.wait_for_the_show()
+                self.weston.process.send_signal(number)
+                status, out, err = self.finish()
+                self.assertEqual(status, 255)
+                self.assertRegex(out, re.compile(
+                    rb"^\nIllegal function call in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$"))
+                self.assertEqual(err, b"vorella: the Wayland display went away\n")
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ import ctypes.util
 
 
 class TestWindow:
-    def __init__(self, display_name, x, y, width, height):
+    def __init__(self, display_name, x, y, width, height, input_only=False):
         x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
         x11.XOpenDisplay.restype = ctypes.c_void_p
         x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -15,6 +15,11 @@ class TestWindow:
         x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                             ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
                                             ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x11.XCreateWindow.restype = ctypes.c_ulong
+        x11.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_int,
+                                      ctypes.c_uint, ctypes.c_void_p, ctypes.c_ulong,
+                                      ctypes.c_void_p]
         x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
@@ -26,7 +31,12 @@ class TestWindow:
         if not self.display:
             raise RuntimeError("cannot open display " + display_name)
         root = x11.XDefaultRootWindow(self.display)
-        self.id = x11.XCreateSimpleWindow(self.display, root, x, y, width, height, 0, 0, 0x336699)
+        if input_only:  # takes input, shows nothing: class InputOnly (2), depth and visual 0
+            self.id = x11.XCreateWindow(self.display, root, x, y, width, height, 0, 0, 2, None, 0,
+                                        None)
+        else:
+            self.id = x11.XCreateSimpleWindow(self.display, root, x, y, width, height, 0, 0,
+                                              0x336699)
         x11.XMapWindow(self.display, self.id)
         x11.XSync(self.display, 0)
 

@@ -6,15 +6,12 @@
 #include <csetjmp>
 #include <new>
 
+#include "device/machine/palette_colour.h"
 #include "output_file.h"
 
 namespace vorella {
 
 namespace {
-
-png_byte widened(uint8_t level) {
-  return static_cast<png_byte>((level << 2) | (level >> 4));
-}
 
 void append_bytes(png_structp png, png_bytep data, png_size_t length) {
   auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
@@ -42,9 +39,10 @@ bool encode_screen_png(const Screen& screen, std::vector<uint8_t>& png_bytes, st
   png_set_IHDR(png, info, screen_width, screen_height, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::array<png_color, 16> palette{};
-  for (size_t slot = 0; slot < palette.size(); ++slot)
-    palette[slot] = {widened(screen.palette[slot].red), widened(screen.palette[slot].green),
-                     widened(screen.palette[slot].blue)};
+  for (size_t slot = 0; slot < palette.size(); ++slot) {
+    const Rgb8 colour = rgb8_of(screen.palette[slot]);
+    palette[slot] = {colour.red, colour.green, colour.blue};
+  }
   png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   png_write_info(png, info);
   for (int y = 0; y < screen_height; ++y)

@@ -42,21 +42,21 @@ ColourIndex as_index(int16_t colour) {
 
 }  // namespace
 
+PixelArea united(const PixelArea& a, const PixelArea& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
 void Screen::mark_changed(int left, int top, int right, int bottom) {
   left = std::max(left, 0);
   top = std::max(top, 0);
   right = std::min(right, screen_width - 1);
   bottom = std::min(bottom, screen_height - 1);
   if (right < left || bottom < top) return;
-  if (changed_area.empty()) {
-    changed_area = {static_cast<int16_t>(left), static_cast<int16_t>(top),
-                    static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
-    return;
-  }
-  changed_area.left = static_cast<int16_t>(std::min<int>(changed_area.left, left));
-  changed_area.top = static_cast<int16_t>(std::min<int>(changed_area.top, top));
-  changed_area.right = static_cast<int16_t>(std::max<int>(changed_area.right, right));
-  changed_area.bottom = static_cast<int16_t>(std::max<int>(changed_area.bottom, bottom));
+  changed_area = united(changed_area, {static_cast<int16_t>(left), static_cast<int16_t>(top),
+                                       static_cast<int16_t>(right), static_cast<int16_t>(bottom)});
 }
 
 void reset_screen(Screen& screen) {

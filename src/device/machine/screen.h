@@ -34,7 +34,13 @@ struct PixelArea {
   int16_t right = -1;
   int16_t bottom = -1;
   bool empty() const { return right < left || bottom < top; }
+  bool operator==(const PixelArea&) const = default;
 };
+
+inline constexpr PixelArea whole_picture_area{0, 0, screen_width - 1, screen_height - 1};
+
+// The smallest area that holds both.
+PixelArea united(const PixelArea& a, const PixelArea& b);
 
 // The 640 x 480 picture of colour indices, its palette and the text state that the text
 // output shares. Plain memory: presenting it is the platform's business, and the screen keeps

@@ -13,19 +13,15 @@
 #include "device/picture/monitor_choice.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_signals.h"
+#include "platform/sdl/presenter_choice.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_reason.h"
+#include "platform/sdl/wayland_display.h"
 #include "platform/sdl/x11_display.h"
 
 namespace vorella {
 
 namespace {
-
-std::string sdl_reason(const char* what) {
-  std::string reason = what;
-  const char* error = SDL_GetError();
-  if (error != nullptr && *error != '\0') reason += std::string(": ") + error;
-  return reason;
-}
 
 // SDL falls back to a driver that shows nothing when there is no display; that counts as no
 // window unless it was asked for by name.
@@ -36,10 +32,18 @@ bool is_invisible_driver(const char* driver) {
   return asked == nullptr || std::strstr(asked, driver) == nullptr;
 }
 
+// The display's refresh interval, where SDL knows the rate.
+int64_t refresh_interval_us(SDL_Window* window, int64_t otherwise_us) {
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 &&
+      mode.refresh_rate > 0)
+    return 1'000'000 / mode.refresh_rate;
+  return otherwise_us;
+}
+
 }  // namespace
 
-SdlPlatform::SdlPlatform()
-    : scale_mode_(scale_mode_from(std::getenv("VORELLA_SCALE"))), presenter_(scale_mode_) {
+SdlPlatform::SdlPlatform() : scale_mode_(scale_mode_from(std::getenv("VORELLA_SCALE"))) {
   install_end_signals();
   ignore_write_signals();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -54,6 +58,21 @@ SdlPlatform::~SdlPlatform() {
 }
 
 std::optional<std::string> SdlPlatform::open_display() {
+  if (auto reason = start_video()) return reason;
+  std::optional<std::string> reason = open_window();
+  if (!reason) reason = choose_presenter();
+  if (reason) {
+    close_display();
+    return reason;
+  }
+  frame_interval_us_ = refresh_interval_us(window_, frame_interval_us_);
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  needs_redraw_ = true;
+  return std::nullopt;
+}
+
+std::optional<std::string> SdlPlatform::start_video() {
   // Without a display to name, SDL would only probe and complain on standard error.
   auto unset = [](const char* name) {
     const char* value = std::getenv(name);
@@ -63,11 +82,11 @@ std::optional<std::string> SdlPlatform::open_display() {
     return std::string("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return sdl_reason("cannot start SDL video");
   video_started_ = true;
-  if (is_invisible_driver(SDL_GetCurrentVideoDriver())) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (is_invisible_driver(driver)) {
     close_display();
     return std::string("no display: SDL found no X11 or Wayland display");
   }
-  const char* driver = SDL_GetCurrentVideoDriver();
   is_x11_ = std::strcmp(driver, "x11") == 0;
   if (is_x11_) {
     watch_for_lost_window();
@@ -75,46 +94,42 @@ std::optional<std::string> SdlPlatform::open_display() {
     // Elsewhere (Wayland) SDL's window surface exists only through its texture path.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  if (foreign_window_) {
-    // The screensaver daemon's window: drawn into, left to its owner at the end.
-    window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t{*foreign_window_}));
-    if (window_ != nullptr && is_x11_) {
-      settle_x_errors(x11_display_of(window_));
-      if (window_was_lost()) {
-        close_display();
-        char reason[64];
-        std::snprintf(reason, sizeof reason, "no window 0x%x on the X display",
-                      unsigned{*foreign_window_});
-        return std::string(reason);
-      }
-      x11_follow_foreign_window(window_);
-    }
-  } else {
-    open_full_screen_window();
+  return std::nullopt;
+}
+
+std::optional<std::string> SdlPlatform::open_window() {
+  if (foreign_window_) return open_foreign_window(*foreign_window_);
+  open_full_screen_window();
+  if (window_ == nullptr) return sdl_reason("cannot open the window");
+  return std::nullopt;
+}
+
+std::optional<std::string> SdlPlatform::open_foreign_window(uint32_t window_id) {
+  // The screensaver daemon's window: drawn into, left to its owner at the end.
+  window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t{window_id}));
+  if (window_ == nullptr) return sdl_reason("cannot open the window");
+  if (!is_x11_) return std::nullopt;
+  settle_x_errors(x11_display_of(window_));
+  if (window_was_lost()) {
+    char reason[64];
+    std::snprintf(reason, sizeof reason, "no window 0x%x on the X display", unsigned{window_id});
+    return std::string(reason);
   }
-  if (window_ == nullptr) {
-    auto reason = sdl_reason("cannot open the window");
-    close_display();
-    return reason;
-  }
-  if (std::strcmp(driver, "wayland") == 0)
-    wayland_presenter_ = WaylandPresenter::attach(window_, scale_mode_);
-  if (wayland_presenter_ == nullptr && SDL_GetWindowSurface(window_) == nullptr) {
-    // Running on without a surface would show nothing at all.
-    auto reason = sdl_reason((std::string("cannot show the picture on the ") + driver +
-                              " display: SDL has no window surface")
-                                 .c_str());
-    close_display();
-    return reason;
-  }
-  if (is_x11_) x11_display_ = x11_display_of(window_);
-  SDL_DisplayMode mode{};
-  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
-      mode.refresh_rate > 0)
-    frame_interval_us_ = 1'000'000 / mode.refresh_rate;
-  SDL_ShowCursor(SDL_DISABLE);
-  SDL_StartTextInput();
-  needs_redraw_ = true;
+  x11_follow_foreign_window(window_);
+  return std::nullopt;
+}
+
+std::optional<std::string> SdlPlatform::choose_presenter() {
+  std::string reason;
+  presenter_ = presenter_for(window_, scale_mode_, reason);
+  if (presenter_ == nullptr) return reason;
+  present_guard_ = PresentGuard{};
+  if (!is_x11_) return std::nullopt;
+  // A window that cannot be drawn in (an InputOnly one) shows as the X server's refusals.
+  x11_display_ = x11_display_of(window_);
+  settle_x_errors(x11_display_);
+  if (auto error = take_x_error()) return error;
+  watch_window_destroyed(window_);
   return std::nullopt;
 }
 
@@ -161,7 +176,7 @@ void SdlPlatform::open_full_screen_window() {
 
 void SdlPlatform::close_display() {
   if (is_x11_) watch_for_lost_window();  // the window may already be gone
-  wayland_presenter_.reset();            // its buffers go before the surface they are shown on
+  presenter_.reset();                    // its buffers go before the surface they are shown on
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   settle_x_errors(x11_display_);
@@ -209,16 +224,36 @@ void SdlPlatform::pump_events(KeyboardState& keyboard) {
   }
 }
 
+void SdlPlatform::pump_display_events(KeyboardState& keyboard) {
+  try {
+    pump_events(keyboard);
+  } catch (const ProgramEnd&) {
+    stop_if_display_gone();  // SDL tells of a lost compositor only as a request to quit
+    throw;
+  }
+  if (!is_x11_) return;
+  if (auto error = take_x_error()) raise_run_error(RunError::illegal_function_call, *error);
+  if (window_was_lost()) throw ProgramEnd{0};  // closed from outside: the normal end
+}
+
+void SdlPlatform::stop_if_display_gone() {
+  if (is_x11_ || !wayland_connection_failed(window_)) return;
+  display_gone_ = true;
+  raise_run_error(RunError::illegal_function_call, "the Wayland display went away");
+}
+
 void SdlPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason) {
   if (const int signal_number = pending_end_signal(); signal_number != 0)
     throw ProgramEnd{128 + signal_number};
   tone_.idle(monotonic_clock_us());
   if (window_ == nullptr) return;
+  // Nothing can be shown or read any more; the error stop was made when it went.
+  if (display_gone_) throw ProgramEnd{0};
   if (is_x11_) {
     if (window_was_lost()) throw ProgramEnd{0};  // closed from outside: the normal end
     watch_for_lost_window();                     // SDL may have put its own handler back
   }
-  pump_events(keyboard);
+  pump_display_events(keyboard);
   if (!screen.has_changes() && !needs_redraw_) return;
   const int64_t now_us = monotonic_clock_us();
   if (now_us - last_present_us_ < frame_interval_us_) {
@@ -227,13 +262,7 @@ void SdlPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason
   }
   present_due_ = false;
   last_present_us_ = now_us;
-  if (present(screen, needs_redraw_)) needs_redraw_ = false;
-}
-
-bool SdlPlatform::present(Screen& screen, bool everything) {
-  if (wayland_presenter_ != nullptr)
-    return wayland_presenter_->present(window_, screen, everything);
-  return presenter_.present(window_, screen, everything);
+  if (present_guard_.present(*presenter_, screen, needs_redraw_)) needs_redraw_ = false;
 }
 
 void SdlPlatform::rest(int64_t duration_us) {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "device/picture/picture_layout.h"
+#include "device/picture/presenter.h"
 #include "device/platform.h"
 #include "platform/sdl/sdl_tone.h"
-#include "platform/sdl/surface_presenter.h"
-#include "platform/sdl/wayland_presenter.h"
 
 namespace vorella {
 
@@ -34,14 +34,17 @@ class SdlPlatform : public Platform {
   // Draws into an existing X window (a screensaver daemon's) instead of a window of its own.
   void draw_into_window(uint32_t window_id) { foreign_window_ = window_id; }
 
-  // Shows what changed in the picture at once, without the once-per-refresh limit: for
-  // measuring the cost of one showing.
-  void present_now(Screen& screen) { present(screen, false); }
-
  private:
-  void pump_events(KeyboardState& keyboard);
+  // The steps of opening the display; each gives the reason when it cannot go on.
+  std::optional<std::string> start_video();
+  std::optional<std::string> open_window();
+  std::optional<std::string> open_foreign_window(uint32_t window_id);
   void open_full_screen_window();
-  bool present(Screen& screen, bool everything);
+  std::optional<std::string> choose_presenter();
+  void pump_events(KeyboardState& keyboard);
+  // The window's events, and the ends the display brings: its loss, an X error.
+  void pump_display_events(KeyboardState& keyboard);
+  void stop_if_display_gone();
 
   SDL_Window* window_ = nullptr;
   std::optional<uint32_t> foreign_window_;
@@ -52,10 +55,11 @@ class SdlPlatform : public Platform {
   bool drop_next_text_ = false;
   int64_t frame_interval_us_ = 16'667;
   int64_t last_present_us_ = 0;
-  bool present_due_ = false;  // a change was held back by the once-per-refresh limit
+  bool present_due_ = false;   // a change was held back by the once-per-refresh limit
+  bool display_gone_ = false;  // the Wayland compositor went away
   ScaleMode scale_mode_;
-  SurfacePresenter presenter_;
-  std::unique_ptr<WaylandPresenter> wayland_presenter_;  // on the wayland driver
+  std::unique_ptr<Presenter> presenter_;  // while the window is open
+  PresentGuard present_guard_;
   SdlTone tone_;
 };
 

@@ -1,13 +1,29 @@
 #include "platform/sdl/sdl_tone.h"
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstring>
 
 namespace vorella {
 
 namespace {
+
 constexpr int16_t amplitude = 6000;
+
+void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card ALSA writes its lookup failures to standard error, eight lines for one
+// tone; no sound is no message here (the program goes on silently). SDL's own ALSA library
+// is the one told, if it is loaded at all.
+void quiet_alsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(::dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")))
+    set(&say_nothing);
 }
+
+}  // namespace
 
 // Long enough that the beeps of a panel opened again and again keep one device.
 constexpr int64_t keep_open_us = 2'000'000;
@@ -30,6 +46,7 @@ bool SdlTone::open() {
   if (device_ != 0) return true;
   if (audio_failed_) return false;
   if (!audio_started_) {
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       audio_failed_ = true;  // no sound: the program goes on silently
       return false;

@@ -2,15 +2,13 @@
 
 #include <array>
 
+#include "device/machine/palette_colour.h"
 #include "device/picture/present_area.h"
+#include "platform/sdl/sdl_reason.h"
 
 namespace vorella {
 
 namespace {
-
-uint8_t widened(uint8_t level) {
-  return static_cast<uint8_t>((level << 2) | (level >> 4));
-}
 
 PixelTarget target_of(SDL_Surface* surface) {
   return {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch};
@@ -31,10 +29,18 @@ int bars_beside_picture(const SDL_Surface* surface, const PictureLayout& picture
   return count;
 }
 
-void fill_beside_picture(SDL_Surface* surface, const PictureLayout& picture) {
+bool fill_beside_picture(SDL_Surface* surface, const PictureLayout& picture) {
   std::array<SDL_Rect, 4> bars{};
   const int count = bars_beside_picture(surface, picture, bars);
-  if (count > 0) SDL_FillRects(surface, bars.data(), count, SDL_MapRGB(surface->format, 0, 0, 0));
+  return count == 0 ||
+         SDL_FillRects(surface, bars.data(), count, SDL_MapRGB(surface->format, 0, 0, 0)) == 0;
+}
+
+// Sends rectangles of the window surface to the display.
+PresentOutcome send(SDL_Window* window, const SDL_Rect* rects, int count) {
+  if (count == 0 || SDL_UpdateWindowSurfaceRects(window, rects, count) == 0)
+    return PresentOutcome::shown();
+  return PresentOutcome::failed(sdl_reason("SDL_UpdateWindowSurfaceRects"));
 }
 
 // Bands of about this many rows: fewer would leave little to send while the next is
@@ -56,83 +62,84 @@ SDL_Surface* SurfacePresenter::staging_for(const SDL_Surface* surface) {
   return staging_;
 }
 
-bool SurfacePresenter::present(SDL_Window* window, Screen& screen, bool everything) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (surface == nullptr) return false;
+PresentOutcome SurfacePresenter::present(Screen& screen, bool everything) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return PresentOutcome::failed(sdl_reason("SDL_GetWindowSurface"));
   // A new or resized surface holds nothing yet: the layout is made for it and all is drawn.
   if (surface != shown_surface_ || surface->w != shown_width_ || surface->h != shown_height_)
     everything = true;
   scaler_.set_layout(layout_picture(surface->w, surface->h, mode_));
-  const PixelArea area =
-      everything ? PixelArea{0, 0, screen_width - 1, screen_height - 1} : area_to_present(screen);
+  const PixelArea area = everything ? whole_picture_area : area_to_present(screen);
   if (area.empty()) {
     screen.mark_shown();
-    return true;
+    return PresentOutcome::shown();
   }
   SDL_Surface* drawn = surface->format->BytesPerPixel == 4 ? surface : staging_for(surface);
-  if (drawn == nullptr) return false;
-  PictureScaler::Colours colours{};
-  for (size_t slot = 0; slot < 16; ++slot) {
-    const PaletteEntry& entry = screen.palette[slot];
-    colours[slot] =
-        SDL_MapRGB(drawn->format, widened(entry.red), widened(entry.green), widened(entry.blue));
-  }
-  const bool sent =
-      drawn == surface
-          ? present_in_bands(window, surface, screen, colours, area, everything)
-          : present_through_staging(window, surface, screen, colours, area, everything);
-  if (!sent) return false;
+  if (drawn == nullptr)
+    return PresentOutcome::broken(sdl_reason("no 32-bit surface to draw the picture in"));
+  const PictureScaler::Colours colours = colour_table(
+      screen.palette, [&](Rgb8 c) { return SDL_MapRGB(drawn->format, c.red, c.green, c.blue); });
+  PresentOutcome sent = drawn == surface
+                            ? present_in_bands(surface, screen, colours, area, everything)
+                            : present_through_staging(surface, screen, colours, area, everything);
+  if (sent.kind != PresentOutcome::Kind::shown) return sent;
   shown_surface_ = surface;
   shown_width_ = surface->w;
   shown_height_ = surface->h;
   screen.mark_shown();
-  return true;
+  return sent;
 }
 
-bool SurfacePresenter::present_in_bands(SDL_Window* window, SDL_Surface* surface,
-                                        const Screen& screen, const PictureScaler::Colours& colours,
-                                        const PixelArea& area, bool everything) {
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+PresentOutcome SurfacePresenter::present_in_bands(SDL_Surface* surface, const Screen& screen,
+                                                  const PictureScaler::Colours& colours,
+                                                  const PixelArea& area, bool everything) {
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+    return PresentOutcome::failed(sdl_reason("SDL_LockSurface"));
   // The bars are drawn and sent only when the window needs everything (a new or resized
   // surface, an expose): a showing of the picture leaves them as they are.
-  if (everything) fill_beside_picture(surface, scaler_.layout());
+  PresentOutcome sent = PresentOutcome::shown();
+  if (everything && !fill_beside_picture(surface, scaler_.layout()))
+    sent = PresentOutcome::failed(sdl_reason("SDL_FillRects"));
   const int rows = scaler_.target_area(area).height;
-  bool sent = true;
-  if (rows <= rows_per_band) {
+  if (rows <= rows_per_band && sent.kind == PresentOutcome::Kind::shown) {
     // One band: nothing to overlap, so no handing over to the worker either.
     const PictureLayout shown = scaler_.draw(screen.pixels, colours, area, target_of(surface));
     const SDL_Rect rect{shown.x, shown.y, shown.width, shown.height};
-    if (!shown.empty()) sent = SDL_UpdateWindowSurfaceRects(window, &rect, 1) == 0;
+    if (!shown.empty()) sent = send(window_, &rect, 1);
   }
-  if (rows > rows_per_band) {
+  if (rows > rows_per_band && sent.kind == PresentOutcome::Kind::shown) {
     BandScaler::Job job =
         band_scaler_.start(scaler_, screen.pixels, colours, area, target_of(surface),
                            (rows + rows_per_band - 1) / rows_per_band);
-    for (int band = 0; band < job.bands() && sent; ++band) {
+    for (int band = 0; band < job.bands(); ++band) {
       const PictureLayout part = job.wait_for_band(band);
-      if (part.empty()) continue;
+      if (sent.kind != PresentOutcome::Kind::shown || part.empty()) continue;
       const SDL_Rect rect{part.x, part.y, part.width, part.height};
-      sent = SDL_UpdateWindowSurfaceRects(window, &rect, 1) == 0;
+      sent = send(window_, &rect, 1);
     }
   }  // the job's end waits for the drawing to end, an error or not
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (!sent || !everything) return sent;
+  if (sent.kind != PresentOutcome::Kind::shown || !everything) return sent;
   std::array<SDL_Rect, 4> bars{};
   const int count = bars_beside_picture(surface, scaler_.layout(), bars);
-  return count == 0 || SDL_UpdateWindowSurfaceRects(window, bars.data(), count) == 0;
+  return send(window_, bars.data(), count);
 }
 
-bool SurfacePresenter::present_through_staging(SDL_Window* window, SDL_Surface* surface,
-                                               const Screen& screen,
-                                               const PictureScaler::Colours& colours,
-                                               const PixelArea& area, bool everything) {
-  if (everything) fill_beside_picture(staging_, scaler_.layout());
+PresentOutcome SurfacePresenter::present_through_staging(SDL_Surface* surface, const Screen& screen,
+                                                         const PictureScaler::Colours& colours,
+                                                         const PixelArea& area, bool everything) {
+  if (everything && !fill_beside_picture(staging_, scaler_.layout()))
+    return PresentOutcome::failed(sdl_reason("SDL_FillRects"));
   const PictureLayout shown = scaler_.draw(screen.pixels, colours, area, target_of(staging_));
-  if (!everything && shown.empty()) return true;  // nothing of it lands on the surface
+  if (!everything && shown.empty()) return PresentOutcome::shown();  // none of it shows
   SDL_Rect rect{shown.x, shown.y, shown.width, shown.height};
-  SDL_BlitSurface(staging_, everything ? nullptr : &rect, surface, everything ? nullptr : &rect);
-  return (everything ? SDL_UpdateWindowSurface(window)
-                     : SDL_UpdateWindowSurfaceRects(window, &rect, 1)) == 0;
+  if (SDL_BlitSurface(staging_, everything ? nullptr : &rect, surface,
+                      everything ? nullptr : &rect) != 0)
+    return PresentOutcome::failed(sdl_reason("SDL_BlitSurface"));
+  if (!everything) return send(window_, &rect, 1);
+  if (SDL_UpdateWindowSurface(window_) != 0)
+    return PresentOutcome::failed(sdl_reason("SDL_UpdateWindowSurface"));
+  return PresentOutcome::shown();
 }
 
 }  // namespace vorella

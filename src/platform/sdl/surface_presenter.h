@@ -4,39 +4,42 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "device/machine/screen.h"
 #include "device/picture/picture_layout.h"
 #include "device/picture/picture_scaler.h"
+#include "device/picture/presenter.h"
 #include "platform/posix/band_scaler.h"
 
 namespace vorella {
 
-// Shows the picture in the window's own surface, laid out for the surface's size at every
-// showing and centred on black. Only what changed since the last showing is converted and
-// sent: the changed area, and the rows that hold a recoloured slot. The black bars beside
-// the picture are sent only when the window needs everything again.
-class SurfacePresenter {
+// Shows the picture in the window's own SDL surface (on X11 an image in shared memory), laid
+// out for the surface's size at every showing and centred on black. Only what changed since
+// the last showing is converted and sent: the changed area, and the rows that hold a
+// recoloured slot. The black bars beside the picture are sent only when the window needs
+// everything again.
+class SurfacePresenter : public Presenter {
  public:
-  explicit SurfacePresenter(ScaleMode mode) : mode_(mode) {}
-  ~SurfacePresenter();
+  SurfacePresenter(SDL_Window* window, ScaleMode mode) : window_(window), mode_(mode) {}
+  ~SurfacePresenter() override;
   SurfacePresenter(const SurfacePresenter&) = delete;
   SurfacePresenter& operator=(const SurfacePresenter&) = delete;
 
-  // Returns false when the window has no surface to draw into.
-  bool present(SDL_Window* window, Screen& screen, bool everything);
+  PresentOutcome present(Screen& screen, bool everything) override;
 
  private:
   // A 32-bit surface is drawn into straight, each band sent while the next is scaled.
-  bool present_in_bands(SDL_Window* window, SDL_Surface* surface, const Screen& screen,
-                        const PictureScaler::Colours& colours, const PixelArea& area,
-                        bool everything);
+  PresentOutcome present_in_bands(SDL_Surface* surface, const Screen& screen,
+                                  const PictureScaler::Colours& colours, const PixelArea& area,
+                                  bool everything);
   // A surface that is not 32 bits a pixel is drawn through a 32-bit one of its size.
   SDL_Surface* staging_for(const SDL_Surface* surface);
-  bool present_through_staging(SDL_Window* window, SDL_Surface* surface, const Screen& screen,
-                               const PictureScaler::Colours& colours, const PixelArea& area,
-                               bool everything);
+  PresentOutcome present_through_staging(SDL_Surface* surface, const Screen& screen,
+                                         const PictureScaler::Colours& colours,
+                                         const PixelArea& area, bool everything);
 
+  SDL_Window* window_;
   ScaleMode mode_;
   PictureScaler scaler_;
   BandScaler band_scaler_;                      // after the scaler: stopped before it goes

@@ -1,50 +1,49 @@
 #include "platform/sdl/wayland_presenter.h"
 
 #include <SDL_syswm.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "device/machine/palette_colour.h"
 #include "device/picture/present_area.h"
 
 namespace vorella {
 
 namespace {
 
-constexpr PixelArea whole_picture{0, 0, screen_width - 1, screen_height - 1};
 // The unused byte of XRGB8888 set all the same, so that screenshots read it as opaque.
 constexpr uint32_t opaque = 0xFF000000u;
 
-PixelArea united(const PixelArea& a, const PixelArea& b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
-}
-
-uint32_t widened(uint8_t level) {
-  return static_cast<uint32_t>((level << 2) | (level >> 4));
+uint32_t xrgb_of(Rgb8 colour) {
+  return opaque | uint32_t{colour.red} << 16 | uint32_t{colour.green} << 8 | colour.blue;
 }
 
 }  // namespace
 
-std::unique_ptr<WaylandPresenter> WaylandPresenter::attach(SDL_Window* window, ScaleMode mode) {
+std::unique_ptr<WaylandPresenter> WaylandPresenter::attach(SDL_Window* window, ScaleMode mode,
+                                                           std::string& reason) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND ||
-      info.info.wl.display == nullptr || info.info.wl.surface == nullptr)
+      info.info.wl.display == nullptr || info.info.wl.surface == nullptr) {
+    reason = "SDL gives no Wayland surface for the window";
     return nullptr;
+  }
   std::unique_ptr<WaylandPresenter> presenter(
-      new WaylandPresenter(info.info.wl.display, info.info.wl.surface, mode));
-  if (!presenter->bind_shared_memory()) return nullptr;
+      new WaylandPresenter(window, info.info.wl.display, info.info.wl.surface, mode));
+  if (!presenter->bind_shared_memory()) {
+    reason = "the compositor offers no shared memory (wl_shm)";
+    return nullptr;
+  }
   return presenter;
 }
 
-WaylandPresenter::WaylandPresenter(wl_display* display, wl_surface* surface, ScaleMode mode)
-    : display_(display), surface_(surface), mode_(mode) {}
+WaylandPresenter::WaylandPresenter(SDL_Window* window, wl_display* display, wl_surface* surface,
+                                   ScaleMode mode)
+    : window_(window), display_(display), surface_(surface), mode_(mode) {}
 
 WaylandPresenter::~WaylandPresenter() {
   drop_buffers();
@@ -90,97 +89,99 @@ void WaylandPresenter::drop_buffers() {
     if (buffer.handle != nullptr) wl_buffer_destroy(buffer.handle);
     buffer = Buffer{};
   }
-  if (memory_ != nullptr) ::munmap(memory_, memory_bytes_);
-  memory_ = nullptr;
-  memory_bytes_ = 0;
+  memory_.reset();
   width_ = 0;
   height_ = 0;
 }
 
-bool WaylandPresenter::make_buffers(int width, int height) {
+std::string WaylandPresenter::make_buffers(int width, int height) {
   drop_buffers();
   const size_t stride = static_cast<size_t>(width) * 4;
   const size_t one_bytes = stride * static_cast<size_t>(height);
   const size_t bytes = one_bytes * buffers_.size();
-  if (bytes > static_cast<size_t>(INT32_MAX)) return false;
-  const int fd = ::memfd_create("vorella-picture", MFD_CLOEXEC);
-  if (fd < 0) return false;
-  void* memory = MAP_FAILED;
-  if (::ftruncate(fd, static_cast<off_t>(bytes)) == 0)
-    memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (memory == MAP_FAILED) {
-    ::close(fd);
-    return false;
+  if (bytes > static_cast<size_t>(INT32_MAX))
+    return "a window of " + std::to_string(width) + " x " + std::to_string(height) +
+           " needs more shared memory than Wayland can pass";
+  std::string reason;
+  memory_ = SharedMemory::make("vorella-picture", bytes, reason);
+  if (memory_ == nullptr) return reason;
+  wl_shm_pool* pool = wl_shm_create_pool(shm_, memory_->descriptor(), static_cast<int32_t>(bytes));
+  if (pool == nullptr) {
+    memory_.reset();
+    return "wl_shm_create_pool failed";
   }
-  wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(bytes));
-  ::close(fd);  // the pool holds it
-  memory_ = memory;
-  memory_bytes_ = bytes;
   static const wl_buffer_listener listener{&WaylandPresenter::on_release};
   for (size_t i = 0; i < buffers_.size(); ++i) {
     Buffer& buffer = buffers_[i];
     buffer.handle =
         wl_shm_pool_create_buffer(pool, static_cast<int32_t>(one_bytes * i), width, height,
                                   static_cast<int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
-    buffer.pixels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(memory) + one_bytes * i);
+    if (buffer.handle == nullptr) {
+      wl_shm_pool_destroy(pool);
+      drop_buffers();
+      return "wl_shm_pool_create_buffer failed";
+    }
+    buffer.pixels =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(memory_->data()) + one_bytes * i);
     wl_buffer_add_listener(buffer.handle, &listener, &buffer);
   }
   wl_shm_pool_destroy(pool);
   width_ = width;
   height_ = height;
-  return true;
+  damage_.blank_all();
+  return {};
 }
 
-bool WaylandPresenter::present(SDL_Window* window, Screen& screen, bool everything) {
-  wl_display_dispatch_queue_pending(display_, queue_);  // buffers the compositor let go
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSizeInPixels(window, &width, &height);
-  if (width <= 0 || height <= 0) return false;
-  if (width != width_ || height != height_) {
-    if (!make_buffers(width, height)) return false;
-    scaler_.set_layout(layout_picture(width, height, mode_));
-  }
-  if (everything)
-    for (Buffer& buffer : buffers_) buffer.blank = true;
-  const auto free = std::find_if(buffers_.begin(), buffers_.end(),
-                                 [](const Buffer& buffer) { return !buffer.busy; });
-  if (free == buffers_.end()) return false;
-  Buffer& drawn = *free;
-  Buffer& other = buffers_[free == buffers_.begin() ? 1 : 0];
-  const PixelArea changed = area_to_present(screen);
-  PixelArea area = united(changed, drawn.stale);
-  if (drawn.blank) {
-    std::fill_n(drawn.pixels, static_cast<size_t>(width_) * static_cast<size_t>(height_), opaque);
-    area = whole_picture;
-  }
-  if (area.empty()) {
-    screen.mark_shown();
-    return true;
-  }
-  PictureScaler::Colours colours{};
-  for (size_t slot = 0; slot < 16; ++slot) {
-    const PaletteEntry& entry = screen.palette[slot];
-    colours[slot] =
-        opaque | widened(entry.red) << 16 | widened(entry.green) << 8 | widened(entry.blue);
-  }
-  const PixelTarget target{drawn.pixels, width_, height_, static_cast<ptrdiff_t>(width_) * 4};
-  PictureLayout shown = scaler_.draw(screen.pixels, colours, area, target);
-  if (drawn.blank) shown = {0, 0, width_, height_};
-  other.stale = united(other.stale, drawn.blank ? whole_picture : changed);
-  drawn.blank = false;
-  drawn.stale = PixelArea{};
-  wl_surface_attach(surface_, drawn.handle, 0, 0);
+void WaylandPresenter::show(const Buffer& buffer, const PictureLayout& shown) {
+  wl_surface_attach(surface_, buffer.handle, 0, 0);
   if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >=
       WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
     wl_surface_damage_buffer(surface_, shown.x, shown.y, shown.width, shown.height);
   else
     wl_surface_damage(surface_, shown.x, shown.y, shown.width, shown.height);
   wl_surface_commit(surface_);
+}
+
+PresentOutcome WaylandPresenter::present(Screen& screen, bool everything) {
+  wl_display_dispatch_queue_pending(display_, queue_);  // buffers the compositor let go
+  if (const int error = wl_display_get_error(display_); error != 0)
+    return PresentOutcome::broken(std::string("the Wayland connection failed: ") +
+                                  std::strerror(error));
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSizeInPixels(window_, &width, &height);
+  if (width <= 0 || height <= 0) return PresentOutcome::not_now();  // not laid out yet
+  if (width != width_ || height != height_) {
+    if (auto reason = make_buffers(width, height); !reason.empty())
+      return PresentOutcome::broken(std::move(reason));
+    scaler_.set_layout(layout_picture(width, height, mode_));
+  }
+  if (everything) damage_.blank_all();
+  const auto free = std::find_if(buffers_.begin(), buffers_.end(),
+                                 [](const Buffer& buffer) { return !buffer.busy; });
+  if (free == buffers_.end()) return PresentOutcome::not_now();
+  const auto index = static_cast<size_t>(free - buffers_.begin());
+  Buffer& drawn = *free;
+  const PixelArea changed = area_to_present(screen);
+  const TwoBufferDamage::Drawing drawing = damage_.to_draw(index, changed);
+  if (drawing.area.empty()) {
+    screen.mark_shown();
+    return PresentOutcome::shown();
+  }
+  if (drawing.whole)
+    std::fill_n(drawn.pixels, static_cast<size_t>(width_) * static_cast<size_t>(height_), opaque);
+  const PictureScaler::Colours colours = colour_table(screen.palette, xrgb_of);
+  const PixelTarget target{drawn.pixels, width_, height_, static_cast<ptrdiff_t>(width_) * 4};
+  PictureLayout shown = scaler_.draw(screen.pixels, colours, drawing.area, target);
+  if (drawing.whole) shown = {0, 0, width_, height_};
+  damage_.drawn(index, changed);
+  show(drawn, shown);
   drawn.busy = true;
-  wl_display_flush(display_);
+  if (wl_display_flush(display_) < 0 && errno != EAGAIN)
+    return PresentOutcome::failed(std::string("the picture could not be sent to the compositor: ") +
+                                  std::strerror(errno));
   screen.mark_shown();
-  return true;
+  return PresentOutcome::shown();
 }
 
 }  // namespace vorella

@@ -8,6 +8,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
 #include "base/program_name.h"
 #include "base/run_error.h"
 #include "platform/posix/posix_console.h"
@@ -17,8 +20,22 @@ namespace vorella {
 namespace {
 
 bool lost = false;
-XErrorHandler previous_handler = nullptr;
+Window watched_window = None;
+std::string first_error;  // any other refused request, in words
+bool error_reported = false;
 
+std::string error_words(Display* display, const XErrorEvent& error) {
+  char text[160] = "";
+  XGetErrorText(display, error.error_code, text, sizeof text);
+  char number[16];
+  std::snprintf(number, sizeof number, "%u", unsigned{error.request_code});
+  char request[80] = "";
+  XGetErrorDatabaseText(display, "XRequest", number, number, request, sizeof request);
+  return std::string("the X server refused a request: ") + text + " (" + request + ")";
+}
+
+// Xlib's own handler would end the process with status 1 and its words on standard error; every
+// error is kept here instead, so that the program ends through its error stop.
 int on_x_error(Display* display, XErrorEvent* error) {
   // Requests on a destroyed window, or on the drawing resources that went with it.
   const bool about_the_window = error->error_code == BadWindow ||
@@ -27,7 +44,20 @@ int on_x_error(Display* display, XErrorEvent* error) {
     lost = true;
     return 0;
   }
-  return previous_handler != nullptr ? previous_handler(display, error) : 0;
+  if (first_error.empty()) first_error = error_words(display, *error);
+  return 0;
+}
+
+// SDL hands every X event here once the window is watched; a DestroyNotify of the window ends
+// the show at once, wherever it is, rather than at its next request on the window.
+int on_sdl_event(void*, SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT) return 1;
+  const SDL_SysWMmsg* message = event->syswm.msg;
+  if (message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
+      message->msg.x11.event.type == DestroyNotify &&
+      message->msg.x11.event.xdestroywindow.window == watched_window)
+    lost = true;
+  return 0;  // nothing else wants these
 }
 
 // The X server went away: Xlib cannot go on, and nothing can be shown or closed any more. The
@@ -42,9 +72,25 @@ int on_display_lost(Display*) {
 }  // namespace
 
 void watch_for_lost_window() {
-  const XErrorHandler current = XSetErrorHandler(on_x_error);
-  if (current != on_x_error) previous_handler = current;
+  XSetErrorHandler(on_x_error);
   XSetIOErrorHandler(on_display_lost);
+}
+
+void watch_window_destroyed(void* sdl_window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdl_window), &info) ||
+      info.subsystem != SDL_SYSWM_X11)
+    return;
+  watched_window = info.info.x11.window;
+  SDL_SetEventFilter(on_sdl_event, nullptr);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+std::optional<std::string> take_x_error() {
+  if (first_error.empty() || error_reported) return std::nullopt;
+  error_reported = true;
+  return first_error;
 }
 
 bool window_was_lost() {

@@ -5,6 +5,7 @@
 // monitors, and sleeping until the connection has an event.
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "device/picture/monitor_choice.h"
@@ -16,6 +17,11 @@ namespace vorella {
 // those errors into a flag, so that the program ends normally instead.
 void watch_for_lost_window();
 bool window_was_lost();
+// Hears of the window's destruction as soon as the X server tells, with no request on it.
+void watch_window_destroyed(void* sdl_window);
+// Any other X error, in words, the first time it is asked for after it happened: the error
+// stop is made once, not again for each later error.
+std::optional<std::string> take_x_error();
 
 // The X display of an SDL window, or null on another video driver.
 void* x11_display_of(void* sdl_window);

@@ -37,6 +37,17 @@ struct ScreenTest : ::testing::Test {
   ScreenTest() { reset_screen(screen); }
 };
 
+TEST(PixelAreaUnion, HoldsBothAndIgnoresAnEmptyOne) {
+  const PixelArea none{};
+  const PixelArea a{10, 20, 30, 40};
+  const PixelArea b{5, 35, 12, 100};
+  EXPECT_EQ(united(a, none), a);
+  EXPECT_EQ(united(none, b), b);
+  EXPECT_TRUE(united(none, none).empty());
+  EXPECT_EQ(united(a, b), (PixelArea{5, 20, 30, 100}));
+  EXPECT_EQ(united(b, a), (PixelArea{5, 20, 30, 100}));
+}
+
 TEST_F(ScreenTest, PaletteValueRules) {
   set_palette_slot(screen, 0, 256);
   EXPECT_EQ(screen.palette[0], (PaletteEntry{0, 1, 0}));

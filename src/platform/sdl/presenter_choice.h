@@ -1,0 +1,18 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "device/picture/picture_layout.h"
+#include "device/picture/presenter.h"
+
+namespace vorella {
+
+// The presenter for a window, chosen once when it opens: on Wayland the compositor's shared
+// memory, else (and where that cannot be had) SDL's window surface, which on X11 is an image
+// in shared memory. Null with the reason when the window can show nothing.
+std::unique_ptr<Presenter> presenter_for(SDL_Window* window, ScaleMode mode, std::string& reason);
+
+}  // namespace vorella
