@@ -14,7 +14,8 @@ namespace {
 // JavaScript inside, kept as written:
 // clang-format off
 EM_JS(char*, page_query_copy, (), {
-  const query = window.location.search;
+  // Parameters after "#" never reach the server, so a key script of any length can be given.
+  const query = window.location.search + '&' + window.location.hash.slice(1);
   const size = lengthBytesUTF8(query) + 1;
   const copy = _malloc(size);
   stringToUTF8(query, copy, size);
@@ -29,7 +30,14 @@ EM_JS(void, page_show_render,
         vorellaPage.putPicture(rgba, 0, 0, 640, 480);
         vorellaPage.showRendered(exit_status, HEAPU8.slice(text, text + length));
       });
+// Shows the progress and lets the browser run its waiting tasks; 1 when the visitor stopped it.
+EM_ASYNC_JS(int, page_render_turn, (double rings_done, double rings_asked), {
+  return await vorellaPage.renderTurn(rings_done, rings_asked);
+});
 // clang-format on
+
+// A render gives the browser a turn after this long, so that the page always answers.
+constexpr double render_slice_ms = 12.0;
 
 }  // namespace
 
@@ -58,6 +66,15 @@ PageView page_view_from(const PageQuery& query) {
   view.one_to_one = scale == "1";
   view.scale_mode = scale_mode_from(scale ? scale->c_str() : nullptr);
   return view;
+}
+
+bool page_render_turn_taken(int64_t rings_done, int64_t rings_asked) {
+  static double slice_start_ms = emscripten_get_now();
+  if (emscripten_get_now() - slice_start_ms < render_slice_ms) return true;
+  const bool stopped =
+      page_render_turn(static_cast<double>(rings_done), static_cast<double>(rings_asked)) != 0;
+  slice_start_ms = emscripten_get_now();
+  return !stopped;
 }
 
 void show_render(Screen& screen, PageView view, int exit_status, std::string_view output) {

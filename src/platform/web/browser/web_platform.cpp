@@ -30,8 +30,12 @@ EM_JS(void, page_tone_start, (double frequency_hz, double duration_s),
       { vorellaPage.toneStart(frequency_hz, duration_s); });
 EM_JS(void, page_tone_stop, (), { vorellaPage.toneStop(); });
 EM_JS(void, page_warn, (const char* text), { console.warn(UTF8ToString(text)); });
-EM_JS(void, page_show_end, (int exit_status, const char* text, int length),
-      { vorellaPage.showEnd(exit_status, HEAPU8.slice(text, text + length)); });
+EM_JS(void, page_show_end,
+      (int exit_status, const char* text, int length, const char* reasons, int offer_default),
+      {
+        vorellaPage.showEnd(exit_status, HEAPU8.slice(text, text + length), UTF8ToString(reasons),
+                            !!offer_default);
+      });
 // clang-format on
 
 // Without a rest the browser never gets to show a frame: a change waits at most this long.
@@ -149,6 +153,7 @@ void WebPlatform::stop_tone() {
 
 void WebPlatform::write_error_line(std::string_view text) {
   page_warn(std::string(text).c_str());
+  error_text_.append(text).append("\n");
 }
 
 void WebPlatform::wait_terminal_key() {
@@ -158,9 +163,10 @@ void WebPlatform::wait_terminal_key() {
   pending_keys_.clear();
 }
 
-void WebPlatform::show_end(int exit_status) {
+void WebPlatform::show_end(int exit_status, bool offer_default_settings) {
   close_display();
-  page_show_end(exit_status, console_text_.data(), static_cast<int>(console_text_.size()));
+  page_show_end(exit_status, console_text_.data(), static_cast<int>(console_text_.size()),
+                error_text_.c_str(), offer_default_settings ? 1 : 0);
 }
 
 }  // namespace vorella

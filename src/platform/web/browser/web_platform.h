@@ -44,8 +44,10 @@ class WebPlatform : public Platform {
   void write_error_line(std::string_view text) override;
   void wait_terminal_key() override;
 
-  // The page after the program has ended: what the console shows, and the offer to start again.
-  void show_end(int exit_status);
+  // The page after the program has ended: what the console shows, why the program stopped,
+  // and the offer to start again (and, when the saved colour stopped it, to put the default
+  // back).
+  void show_end(int exit_status, bool offer_default_settings);
 
   // Called by the page: a key went down (returns whether the browser's own action is
   // stopped), and the browser's frame came.
@@ -64,6 +66,7 @@ class WebPlatform : public Platform {
   uint64_t presses_ = 0;
   RgbaPicture picture_;
   std::string console_text_;
+  std::string error_text_;  // the plain reasons written to standard error
 };
 
 }  // namespace vorella
