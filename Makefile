@@ -58,8 +58,9 @@ web: deps
 	scripts/install-deps web
 	JOBS=$(JOBS) scripts/build-web build-web
 
+# make web-serve PORT=N serves on that port (by default 8000, or a free one when it is taken)
 web-serve: web
-	scripts/serve-web build-web/site
+	scripts/serve-web build-web/site $(PORT)
 
 clean:
 	rm -rf $(BUILD)
