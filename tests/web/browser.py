@@ -160,10 +160,10 @@ class Browser:
         self.tap(*box)
 
     def picture(self):
-        """The canvas's 640 x 480 pixels as rows of (r, g, b)."""
+        """The picture last shown on the canvas, 640 x 480 as rows of (r, g, b), whatever size
+        the canvas is scaled to."""
         encoded = self.js("""
-            const canvas = document.getElementById('screen');
-            const data = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+            const data = vorellaPage.picture() || new Uint8Array(640 * 480 * 4);
             let text = '';
             for (let i = 0; i < data.length; i += 8192)
               text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));

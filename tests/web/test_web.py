@@ -110,6 +110,24 @@ def read_rgb_png(data):
     return rows
 
 
+SCALE_PICTURE = os.environ.get("VORELLA_SCALE_PICTURE",
+                               os.path.join(browser.SOURCE, "build", "tests", "vorella_scale_picture"))
+
+
+def desktop_scaled(picture, width, height):
+    """The desktop scaler's rows of (r, g, b) for the picture scaled to fill width x height."""
+    colours = sorted(picture.colours())
+    assert len(colours) <= 16
+    palette = bytes(level for colour in colours + [(0, 0, 0)] * (16 - len(colours))
+                    for level in colour)
+    index = {colour: i for i, colour in enumerate(colours)}
+    pixels = bytes(index[pixel] for row in picture.rows for pixel in row)
+    scaled = subprocess.run([SCALE_PICTURE, str(width), str(height)], input=palette + pixels,
+                            capture_output=True, check=True).stdout
+    return [[tuple(scaled[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+            for y in range(height)]
+
+
 class PageScenario(unittest.TestCase):
     """One site server per class, one fresh browser per test."""
 
@@ -176,25 +194,32 @@ class ShowScenario(PageScenario):
         return tuple(self.browser.js("return [document.documentElement.clientWidth, "
                                      "document.documentElement.clientHeight]"))
 
-    def test_fills_the_window_crisply(self):
-        # A render holds still for the screenshot.
-        self.browser.open(self.server.url + "index.html?rings=300")
-        self.browser.wait_for_state("rendered", 60)
-        x, y, w, h = fill_layout(*self.page_size())
-        self.assertEqual(self.canvas_box(), (x, y, w, h))
-        # Each pixel on the screen is the picture's pixel under it, never a blend.
-        shot = read_rgb_png(self.browser.driver.get_screenshot_as_png())
-        rows = self.browser.picture().rows
-        blended = 0
-        for row in range(y, y + h):
-            source_y = (row - y) * 480 // h
-            for col in range(x, x + w):
-                source_x = (col - x) * 640 // w
-                near = {rows[min(sy, 479)][min(sx, 639)] for sy in (source_y, source_y + 1)
-                        for sx in (source_x, source_x + 1)}
-                if shot[row][col] not in near:
-                    blended += 1
-        self.assertEqual(blended, 0)
+    def test_fills_the_window_as_the_desktop_scales_it(self):
+        # Sizes whose scale is not whole (x1.5625, x1.6, x2.25): each screen pixel is the
+        # desktop scaler's pixel for that size.
+        for window, ratio in (((1000, 750), 1), ((1366, 768), 1), ((1920, 1080), 1)):
+            with self.subTest(window=window, ratio=ratio):
+                self.browser.quit()
+                self.browser = browser.Browser(*window)
+                if ratio != 1:
+                    self.browser.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                        "width": window[0], "height": window[1], "deviceScaleFactor": ratio,
+                        "mobile": False})
+                # A render holds still for the screenshot.
+                self.browser.open(self.server.url + "index.html?rings=300")
+                self.browser.wait_for_state("rendered", 60)
+                width, height = self.page_size()
+                x, y, w, h = fill_layout(width * ratio, height * ratio)
+                self.assertEqual(self.canvas_box(), tuple(round(v / ratio) for v in (x, y, w, h)))
+                self.assertEqual(tuple(self.browser.js(
+                    "const c = document.getElementById('screen'); return [c.width, c.height]")),
+                    (w, h))
+                expected = desktop_scaled(self.browser.picture(), w, h)
+                shot = read_rgb_png(self.browser.driver.get_screenshot_as_png())
+                self.assertEqual((len(shot[0]), len(shot)), (width * ratio, height * ratio))
+                differing = sum(1 for row in range(h) for col in range(w)
+                                if shot[y + row][x + col] != expected[row][col])
+                self.assertEqual(differing, 0)
 
     def test_full_screen_from_the_button_f11_and_a_double_click(self):
         self.start()

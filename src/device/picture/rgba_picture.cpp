@@ -37,16 +37,27 @@ PixelArea area_to_show(const Screen& screen, bool everything) {
 
 }  // namespace
 
+std::array<uint32_t, 16> rgba_colours(const Palette& palette) {
+  std::array<uint32_t, 16> colours{};
+  for (size_t slot = 0; slot < colours.size(); ++slot) {
+    const PaletteEntry& entry = palette[slot];
+    colours[slot] =
+        widened(entry.red) | widened(entry.green) << 8 | widened(entry.blue) << 16 | 0xFF000000u;
+  }
+  return colours;
+}
+
+void copy_rgba_picture(const Screen& screen, uint32_t* pixels) {
+  const std::array<uint32_t, 16> colours = rgba_colours(screen.palette);
+  for (size_t i = 0; i < static_cast<size_t>(screen_width) * screen_height; ++i)
+    pixels[i] = colours[screen.pixels[i] & 15];
+}
+
 PixelArea RgbaPicture::update(Screen& screen, bool everything) {
   const PixelArea area = area_to_show(screen, everything);
   screen.mark_shown();
   if (area.empty()) return area;
-  std::array<uint32_t, 16> colours{};
-  for (size_t slot = 0; slot < colours.size(); ++slot) {
-    const PaletteEntry& entry = screen.palette[slot];
-    colours[slot] =
-        widened(entry.red) | widened(entry.green) << 8 | widened(entry.blue) << 16 | 0xFF000000u;
-  }
+  const std::array<uint32_t, 16> colours = rgba_colours(screen.palette);
   for (int y = area.top; y <= area.bottom; ++y) {
     const size_t row = static_cast<size_t>(y) * screen_width;
     for (int x = area.left; x <= area.right; ++x)

@@ -3,6 +3,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "platform/web/browser/web_page.h"
+
 namespace vorella {
 
 namespace {
@@ -14,8 +16,6 @@ EM_JS(void, page_show_canvas, (int one_to_one, int whole),
       { vorellaPage.showCanvas(!!one_to_one, !!whole); });
 EM_JS(void, page_hide_canvas, (), { vorellaPage.hideCanvas(); });
 EM_JS(void, page_request_frame, (), { vorellaPage.requestFrame(); });
-EM_JS(void, page_put_picture, (const uint8_t* rgba, int left, int top, int width, int height),
-      { vorellaPage.putPicture(rgba, left, top, width, height); });
 // Sleeps in the event loop until the time is up (never for a negative one) or a key goes down.
 EM_ASYNC_JS(void, page_sleep, (int duration_ms), { await vorellaPage.sleep(duration_ms); });
 // Lets the browser show a frame: back after the next frame, or the limit.
@@ -78,6 +78,7 @@ void WebPlatform::close_display() {
   if (!display_open_) return;
   display_open_ = false;
   screen_ = nullptr;
+  forget_canvas_screen();
   frame_requested_ = false;
   page_hide_canvas();
 }
@@ -122,11 +123,8 @@ void WebPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason
 void WebPlatform::present_frame() {
   frame_requested_ = false;
   if (screen_ == nullptr || !display_open_) return;
-  const PixelArea area = picture_.update(*screen_, redraw_);
+  show_on_canvas(*screen_, redraw_);
   redraw_ = false;
-  if (area.empty()) return;
-  page_put_picture(picture_.bytes(), area.left, area.top, area.right - area.left + 1,
-                   area.bottom - area.top + 1);
 }
 
 void WebPlatform::rest(int64_t duration_us) {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "device/picture/picture_layout.h"
-#include "device/picture/rgba_picture.h"
 #include "device/platform.h"
 #include "platform/web/web_keys.h"
 
@@ -64,7 +63,6 @@ class WebPlatform : public Platform {
   int64_t frame_requested_us_ = 0;
   std::vector<BrowserKeyMeaning> pending_keys_;
   uint64_t presses_ = 0;
-  RgbaPicture picture_;
   std::string console_text_;
   std::string error_text_;  // the plain reasons written to standard error
 };
