@@ -148,10 +148,14 @@ void run_star(Device& device, ShowState& state) {
 void start_show(Device& device, ShowState& state) {
   show_title(device);
   open_graphics_screen(device);
+  load_background(device, state);
+  clear_screen(device.screen);
+}
+
+void load_background(Device& device, ShowState& state) {
   load_settings(device, state);
   state.background_value = background_value_of(state.background_levels);
   set_palette_slot(device.screen, 0, palette_value_of(state.background_value));
-  clear_screen(device.screen);
 }
 
 void run_show(Device& device) {

@@ -13,6 +13,9 @@ namespace vorella {
 
 // The start-up steps between the title and the first star.
 void start_show(Device& device, ShowState& state);
+// The saved background levels read and made slot 0's colour: the step of the start that the
+// settings can fail.
+void load_background(Device& device, ShowState& state);
 // One pass of the star cycle: search, fit, rings, twinkle and the pause.
 void run_star(Device& device, ShowState& state);
 

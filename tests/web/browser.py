@@ -90,7 +90,7 @@ def wait_until(condition, timeout_s, what, interval_s=0.1):
 class Browser:
     """One headless Chromium with a fresh profile, its window of the given size."""
 
-    def __init__(self, width=1000, height=750, before_page=None):
+    def __init__(self, width=1000, height=750, before_page=None, phone=False):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
         self.profile = tempfile.mkdtemp(prefix="vorella-web-profile-")
@@ -105,6 +105,12 @@ class Browser:
             options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
         self.service = Service(CHROMEDRIVER)
         self.driver = webdriver.Chrome(service=self.service, options=options)
+        if phone:
+            # A phone held upright: 390 x 844 at three device pixels to the CSS pixel, touch only.
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                        {"enabled": True, "maxTouchPoints": 5})
         if before_page:
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                         {"source": before_page})
@@ -159,11 +165,23 @@ class Browser:
                 self.key(character, code="Key" + character.upper() if character.isalpha() else None,
                          text=character)
 
+    def tap(self, x, y):
+        """A finger's tap at a point of the page (CSS pixels)."""
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": "touchEnd", "touchPoints": []})
+
+    def tap_element(self, element):
+        box = self.js("const r = arguments[0].getBoundingClientRect();"
+                      "return [r.left + r.width / 2, r.top + r.height / 2]", element)
+        self.tap(*box)
+
     def picture(self):
-        """The canvas's 640 x 480 pixels as rows of (r, g, b)."""
+        """The picture last shown on the canvas, 640 x 480 as rows of (r, g, b), whatever size
+        the canvas is scaled to."""
         encoded = self.js("""
-            const canvas = document.getElementById('screen');
-            const data = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+            const data = vorellaPage.picture() || new Uint8Array(640 * 480 * 4);
             let text = '';
             for (let i = 0; i < data.length; i += 8192)
               text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));

@@ -9,6 +9,11 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import urllib.error
+import urllib.request
+import gzip
+import json
+import time
 
 import browser
 from browser import wait_until
@@ -71,6 +76,24 @@ def read_rgb_png(data):
     return [[png.rgb(x, y) for x in range(png.width)] for y in range(png.height)]
 
 
+SCALE_PICTURE = os.environ.get("VORELLA_SCALE_PICTURE",
+                               os.path.join(browser.SOURCE, "build", "tests", "vorella_scale_picture"))
+
+
+def desktop_scaled(picture, width, height):
+    """The desktop scaler's rows of (r, g, b) for the picture scaled to fill width x height."""
+    colours = sorted(picture.colours())
+    assert len(colours) <= 16
+    palette = bytes(level for colour in colours + [(0, 0, 0)] * (16 - len(colours))
+                    for level in colour)
+    index = {colour: i for i, colour in enumerate(colours)}
+    pixels = bytes(index[pixel] for row in picture.rows for pixel in row)
+    scaled = subprocess.run([SCALE_PICTURE, str(width), str(height)], input=palette + pixels,
+                            capture_output=True, check=True).stdout
+    return [[tuple(scaled[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+            for y in range(height)]
+
+
 class PageScenario(unittest.TestCase):
     """One site server per class, one fresh browser per test."""
 
@@ -85,8 +108,11 @@ class PageScenario(unittest.TestCase):
     def tearDownClass(cls):
         cls.server.stop()
 
+    phone = False
+
     def setUp(self):
-        self.browser = browser.Browser(*self.window, before_page=self.before_page)
+        self.browser = browser.Browser(*self.window, before_page=self.before_page,
+                                       phone=self.phone)
 
     def tearDown(self):
         self.browser.quit()
@@ -99,6 +125,12 @@ class PageScenario(unittest.TestCase):
     def start(self, query=""):
         self.browser.open(self.server.url + query)
         self.browser.wait_for_state("running")
+
+    def reason(self):
+        return self.browser.js("return document.getElementById('reason').textContent")
+
+    def default_offered(self):
+        return self.browser.js("return document.getElementById('default').checkVisibility()")
 
     def wait_for_show(self, background):
         return self.browser.wait_for_picture(
@@ -128,25 +160,32 @@ class ShowScenario(PageScenario):
         return tuple(self.browser.js("return [document.documentElement.clientWidth, "
                                      "document.documentElement.clientHeight]"))
 
-    def test_fills_the_window_crisply(self):
-        # A render holds still for the screenshot.
-        self.browser.open(self.server.url + "index.html?rings=300")
-        self.browser.wait_for_state("rendered", 60)
-        x, y, w, h = fill_layout(*self.page_size())
-        self.assertEqual(self.canvas_box(), (x, y, w, h))
-        # Each pixel on the screen is the picture's pixel under it, never a blend.
-        shot = read_rgb_png(self.browser.driver.get_screenshot_as_png())
-        rows = self.browser.picture().rows
-        blended = 0
-        for row in range(y, y + h):
-            source_y = (row - y) * 480 // h
-            for col in range(x, x + w):
-                source_x = (col - x) * 640 // w
-                near = {rows[min(sy, 479)][min(sx, 639)] for sy in (source_y, source_y + 1)
-                        for sx in (source_x, source_x + 1)}
-                if shot[row][col] not in near:
-                    blended += 1
-        self.assertEqual(blended, 0)
+    def test_fills_the_window_as_the_desktop_scales_it(self):
+        # Sizes whose scale is not whole (x1.5625, x1.6, x2.25): each screen pixel is the
+        # desktop scaler's pixel for that size.
+        for window, ratio in (((1000, 750), 1), ((1366, 768), 1), ((1920, 1080), 1)):
+            with self.subTest(window=window, ratio=ratio):
+                self.browser.quit()
+                self.browser = browser.Browser(*window)
+                if ratio != 1:
+                    self.browser.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                        "width": window[0], "height": window[1], "deviceScaleFactor": ratio,
+                        "mobile": False})
+                # A render holds still for the screenshot.
+                self.browser.open(self.server.url + "index.html?rings=300")
+                self.browser.wait_for_state("rendered", 60)
+                width, height = self.page_size()
+                x, y, w, h = fill_layout(width * ratio, height * ratio)
+                self.assertEqual(self.canvas_box(), tuple(round(v / ratio) for v in (x, y, w, h)))
+                self.assertEqual(tuple(self.browser.js(
+                    "const c = document.getElementById('screen'); return [c.width, c.height]")),
+                    (w, h))
+                expected = desktop_scaled(self.browser.picture(), w, h)
+                shot = read_rgb_png(self.browser.driver.get_screenshot_as_png())
+                self.assertEqual((len(shot[0]), len(shot)), (width * ratio, height * ratio))
+                differing = sum(1 for row in range(h) for col in range(w)
+                                if shot[y + row][x + col] != expected[row][col])
+                self.assertEqual(differing, 0)
 
     def test_full_screen_from_the_button_f11_and_a_double_click(self):
         self.start()
@@ -239,6 +278,8 @@ class ViewerScenario(PageScenario):
         self.browser.wait_for_state("ended")
         self.assertEqual(self.browser.status(), 0)
         self.assertEqual(self.browser.console_text(), "")
+        self.assertIn("Esc was pressed", self.reason())
+        self.assertFalse(self.default_offered())
         self.assertTrue(self.browser.js("return document.getElementById('screen').hidden"))
         self.assertTrue(self.browser.js(
             "return document.getElementById('again').checkVisibility()"))
@@ -258,13 +299,14 @@ class ViewerScenario(PageScenario):
         self.assertEqual(self.browser.status(), 0)
         self.assertEqual(self.browser.console_text(),
                          "*Break*\nPress any key to return to system\n")
+        self.assertIn("Ctrl+Break", self.reason())
         self.assertEqual(self.browser.js("return window.vorellaTones.length"), 0)
 
 
 class SettingsFaultScenario(PageScenario):
     """Settings the reader refuses, and storage that the browser refuses."""
 
-    def expect_report(self, message):
+    def expect_report(self, message, saved_colour_at_fault=False):
         # The report and the prompt stay on the screen until a key.
         self.browser.wait_for_picture(lambda p: shows_line(p, PROMPT), 30, "the prompt")
         self.assertEqual(self.browser.state(), "running")
@@ -274,6 +316,35 @@ class SettingsFaultScenario(PageScenario):
         match = REPORT.match(self.browser.console_text())
         self.assertTrue(match, repr(self.browser.console_text()))
         self.assertEqual(match.group("message"), message)
+        # The end screen says what stopped the show, and offers the default colour only when
+        # the saved one is what stops it.
+        reason = self.reason()
+        self.assertIn(message + " in module VORELLA5", reason)
+        self.assertEqual(self.default_offered(), saved_colour_at_fault, reason)
+        if saved_colour_at_fault:
+            self.assertIn("saved in this browser", reason)
+            self.assertIn("default", self.browser.js(
+                "return document.getElementById('default').textContent"))
+
+    def test_a_bad_saved_colour_offers_the_default_and_changes_nothing_unasked(self):
+        for value, message in (("abc", "Input past end of file"), ("", "Input past end of file"),
+                               ("\0\0\0", "Input past end of file"),
+                               ("0 0", "Input past end of file"),
+                               ("99 99 99", "Illegal function call"),
+                               ("1" * 4_000_000, "Overflow")):
+            with self.subTest(value=value[:20]):
+                self.preset_settings(value)
+                self.start()
+                self.expect_report(message, saved_colour_at_fault=True)
+                # Starting again meets the same stop, and nothing was rewritten.
+                self.browser.js("document.getElementById('again').click()")
+                self.browser.wait_for_state("running")
+                self.expect_report(message, saved_colour_at_fault=True)
+                self.assertEqual(self.browser.local_storage(), value)
+        self.browser.js("document.getElementById('default').click()")
+        self.browser.wait_for_state("running")
+        self.wait_for_show(rgb((0, 0, 20)))
+        self.assertEqual(self.browser.local_storage().encode(), data_file("VORELLA.INI"))
 
     def test_values_the_reader_refuses(self):
         for value, message in (("32768", "Overflow"), ("5,12", "Input past end of file"),
@@ -282,7 +353,7 @@ class SettingsFaultScenario(PageScenario):
             with self.subTest(value=value):
                 self.preset_settings(value)
                 self.start()
-                self.expect_report(message)
+                self.expect_report(message, saved_colour_at_fault=True)
                 self.assertEqual(self.browser.local_storage(), value)  # left as it was
 
     def test_storage_refused_at_start(self):
@@ -325,19 +396,20 @@ class RenderScenario(PageScenario):
 
     def test_render_mode_equals_vorella_render(self):
         runs = (
-            (["--rings", "1"], None),
-            (["--rings", "38", "--time", "07:15:30.25"], None),  # ring 38 begins with the dissolve
-            (["--rings", "400", "--time", "23:59:58.00", "--step", "7"], None),
-            (["--time", "12:00:00.00"], b"abk" + b"rrrgbbB\r" + b"x" * 20),  # the adjuster
+            (["--rings", "1"], None, "?"),
+            (["--rings", "38", "--time", "07:15:30.25"], None, "?"),  # ring 38: the dissolve
+            (["--rings", "400", "--time", "23:59:58.00", "--step", "7"], None, "#"),
+            (["--time", "12:00:00.00"], b"abk" + b"rrrgbbB\r" + b"x" * 20, "?"),  # the adjuster
+            (["--time", "12:00:00.00"], b"k" + b"rR" * 11000 + b"r\r", "#"),  # 66 kB: no request line
         )
-        for arguments, keys in runs:
+        for arguments, keys, mark in runs:
             with self.subTest(arguments=arguments, keys=keys):
                 status, expected = self.render_png(arguments, keys)
                 query = "&".join("%s=%s" % (name[2:], value)
                                  for name, value in zip(arguments[::2], arguments[1::2]))
                 if keys is not None:
                     query += "&keys=" + "".join("%%%02X" % byte for byte in keys)
-                self.browser.open(self.server.url + "index.html?" + query + "&scale=1")
+                self.browser.open(self.server.url + "index.html" + mark + query + "&scale=1")
                 self.browser.wait_for_state("rendered", 120)
                 self.assertEqual(self.browser.status(), status)
                 box = self.browser.js("const r = document.getElementById('screen')"
@@ -349,11 +421,220 @@ class RenderScenario(PageScenario):
                                 if shown[y][x] != expected[y][x])
                 self.assertEqual(differing, 0)
 
+    def test_a_huge_render_answers_shows_its_progress_and_stops(self):
+        self.browser.open(self.server.url + "index.html?rings=1000000000000000")
+        self.browser.wait_for_state("rendering", 60)
+        # A frozen page never answers a script: each call here would wait for the whole render.
+        done, answers_ms = [], []
+        for _ in range(10):
+            asked = time.monotonic()
+            done.append(int(self.browser.js("return document.documentElement.dataset.ringsDone")))
+            answers_ms.append(1000 * (time.monotonic() - asked))
+            time.sleep(0.05)
+        print("script calls answered in at most %.1f ms while rendering" % max(answers_ms))
+        self.assertGreater(done[-1], done[0])
+        bar = self.browser.js("const bar = document.getElementById('rings');"
+                              "return [bar.value, bar.max, bar.checkVisibility()]")
+        self.assertEqual(bar[1], 1e15)
+        self.assertGreaterEqual(bar[0], done[-1])
+        self.assertTrue(bar[2])
+        self.assertIn("of 1,000,000,000,000,000",
+                      self.browser.js("return document.getElementById('rings-text').textContent"))
+        self.browser.js("document.getElementById('stop').click()")
+        self.browser.wait_for_state("rendered", 30)
+        self.assertEqual(self.browser.status(), 1)
+        self.assertRegex(self.browser.console_text(),
+                         r"^Stopped at ring \d+ of 1000000000000000\.\n$")
+        self.assertFalse(self.browser.js(
+            "return document.getElementById('rendering').checkVisibility()"))
+
     def test_bad_render_arguments_are_reported(self):
         self.browser.open(self.server.url + "index.html?time=noon")
         self.browser.wait_for_state("rendered")
         self.assertEqual(self.browser.status(), 2)
         self.assertIn("--time takes HH:MM:SS.CC", self.browser.console_text())
+
+
+class TouchScenario(PageScenario):
+    """A phone's visitor, with fingers only: every key of the show from the key bar."""
+
+    phone = True
+
+    def press(self, name):
+        button = self.browser.driver.find_element(
+            "css selector", "#keys button[aria-label='%s']" % name)
+        if not button.is_displayed():
+            self.browser.tap(195, 300)  # a tap on the picture brings the keys up
+            wait_until(button.is_displayed, 10, "the key bar")
+        self.assertEqual(button.text, name)
+        self.browser.tap_element(button)
+
+    def keys_shown(self):
+        return self.browser.js("return document.getElementById('keys').checkVisibility()")
+
+    def test_keys_for_fingers_adjust_save_page_and_end(self):
+        self.preset_settings(settings_line(5, 12, 40).decode())
+        self.start()
+        self.wait_for_show(SAVED)
+        self.assertFalse(self.keys_shown())  # nothing over the picture until a tap
+        for name in ("k", "r"):
+            self.press(name)
+        brighter = rgb((6, 12, 40))
+        self.browser.wait_for_picture(lambda p: p.at(4, 4) == brighter, 10, "a redder background")
+        self.press("Enter")
+        wait_until(lambda: self.browser.local_storage().encode() == settings_line(6, 12, 40), 10,
+                   "the saved levels")
+        wait_until(lambda: not self.keys_shown(), 20, "the key bar to go when left alone")
+        self.browser.driver.refresh()
+        self.browser.wait_for_state("running")
+        self.wait_for_show(brighter)
+        self.press("F1")
+        first = self.browser.wait_for_picture(
+            lambda p: p.at(0, 0) == PAGE and TEXT in p.cell_colours(30, 2), 20, "page 1")
+        self.press("Any key")
+        self.browser.wait_for_picture(
+            lambda p: p.at(0, 0) == PAGE and p.rows[:464] != first.rows[:464], 20, "page 2")
+        # Esc pages on to the end of the read-me, stays queued, and ends the show there.
+        for _ in range(20):
+            if self.browser.state() == "ended":
+                break
+            self.press("Esc")
+            time.sleep(0.5)
+        self.browser.wait_for_state("ended")
+        self.assertEqual(self.browser.status(), 0)
+        self.assertIn("Esc was pressed", self.reason())
+
+
+class SiteScenario(PageScenario):
+    """What a web visitor expects of a site: a word without JavaScript, an icon, a manifest,
+    compressed files that revalidate cheaply, and the page offline after its first visit."""
+
+    def fetch(self, name, headers=None):
+        request = urllib.request.Request(self.server.url + name, headers=headers or {})
+        try:
+            with urllib.request.urlopen(request, timeout=30) as response:
+                return response.status, dict(response.headers), response.read()
+        except urllib.error.HTTPError as error:
+            return error.code, dict(error.headers), b""
+
+    def test_without_javascript_the_page_says_so(self):
+        self.browser.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled",
+                                            {"value": True})
+        self.browser.open(self.server.url)
+        body = self.browser.driver.find_element("tag name", "body").text
+        self.assertIn("allow JavaScript", body)
+
+    def test_icon_and_manifest_come_from_the_show(self):
+        status, _, page = self.fetch("")
+        self.assertEqual(status, 200)
+        self.assertIn(b'rel="icon" type="image/png" href="icon-192.png"', page)
+        self.assertIn(b'rel="manifest" href="manifest.webmanifest"', page)
+        _, headers, body = self.fetch("manifest.webmanifest")
+        self.assertEqual(headers["Content-Type"], "application/manifest+json")
+        manifest = json.loads(body)
+        self.assertEqual(manifest["start_url"], "./")
+        folder = tempfile.mkdtemp(prefix="vorella-web-icon-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        for icon in manifest["icons"]:
+            size = int(icon["sizes"].split("x")[0])
+            status, _, served = self.fetch(icon["src"])
+            self.assertEqual(status, 200)
+            made = os.path.join(folder, "%d.png" % size)
+            subprocess.run([sys.executable, os.path.join(browser.SOURCE, "tools", "icon",
+                                                         "make_icon.py"), RENDER,
+                            os.path.join(browser.SOURCE, "data", "VORELLA.INI"), str(size), made],
+                           check=True)
+            with open(made, "rb") as f:
+                self.assertEqual(served, f.read(), icon["src"])
+
+    def test_files_come_compressed_and_revalidate_with_a_bare_304(self):
+        names = sorted(n for n in os.listdir(browser.SITE) if not n.endswith((".gz", ".br")))
+        self.assertIn("vorella.wasm", names)
+        for name in names:
+            with open(os.path.join(browser.SITE, name), "rb") as f:
+                plain = f.read()
+            for accepted, encoding in (("gzip, deflate, br", "br"), ("gzip", "gzip"),
+                                       ("identity", None)):
+                if encoding == "br" and not os.path.exists(os.path.join(browser.SITE,
+                                                                        name + ".br")):
+                    encoding = "gzip"  # Debian's brotli is not installed: gzip it is
+                with self.subTest(name=name, accepted=accepted):
+                    status, headers, body = self.fetch(name, {"Accept-Encoding": accepted})
+                    self.assertEqual(status, 200)
+                    self.assertEqual(headers.get("Content-Encoding"), encoding)
+                    if encoding == "gzip":
+                        body = gzip.decompress(body)
+                    elif encoding == "br":
+                        body = subprocess.run(["brotli", "-d", "-c"], input=body,
+                                              capture_output=True, check=True).stdout
+                    self.assertEqual(body, plain)
+                    self.assertEqual(headers["Cache-Control"], "no-cache")
+                    again, _, empty = self.fetch(name, {"Accept-Encoding": accepted,
+                                                        "If-None-Match": headers["ETag"]})
+                    self.assertEqual((again, empty), (304, b""))
+
+    def test_offline_after_the_first_visit(self):
+        server = browser.SiteServer()
+        try:
+            self.browser.open(server.url + "index.html")
+            self.browser.wait_for_state("running")
+            wait_until(lambda: self.browser.js(
+                "return !!navigator.serviceWorker.controller"), 30, "the service worker")
+            kept = self.browser.driver.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                caches.open('vorella').then((c) => c.keys())
+                  .then((keys) => done(keys.map((k) => new URL(k.url).pathname)));""")
+            self.assertIn("/vorella.wasm", kept)
+        finally:
+            server.stop()
+        self.assertRaises(Exception, urllib.request.urlopen, server.url, timeout=5)
+        self.browser.driver.refresh()
+        self.browser.wait_for_state("running")
+        self.wait_for_show(rgb((0, 0, 20)))
+        # A render's address works offline as well.
+        self.browser.open(server.url + "index.html?rings=5&scale=1")
+        self.browser.wait_for_state("rendered", 60)
+        self.assertEqual(self.browser.status(), 0)
+
+
+class ServeScenario(unittest.TestCase):
+    """scripts/serve-web on the port asked for, and scripts/pack-site's budget."""
+
+    def test_the_port_asked_for_or_a_plain_refusal(self):
+        import socket
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        serve = [sys.executable, os.path.join(browser.SOURCE, "scripts", "serve-web"),
+                 browser.SITE, str(port)]
+        first = subprocess.Popen(serve, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                 text=True, env=dict(os.environ, VORELLA_SERVE_QUIET="1"))
+        try:
+            self.assertIn("http://127.0.0.1:%d/" % port, first.stdout.readline())
+            second = subprocess.run(serve, capture_output=True, text=True, timeout=30)
+            self.assertNotEqual(second.returncode, 0)
+            self.assertIn("port %d" % port, second.stderr)
+        finally:
+            browser.stop_process(first)
+
+    def test_the_site_past_its_budget_fails(self):
+        folder = tempfile.mkdtemp(prefix="vorella-web-pack-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        for name in os.listdir(browser.SITE):
+            if not name.endswith((".gz", ".br")):
+                shutil.copy(os.path.join(browser.SITE, name), folder)
+        pack = [os.path.join(browser.SOURCE, "scripts", "pack-site"), folder]
+        within = subprocess.run(pack, capture_output=True, text=True)
+        self.assertEqual(within.returncode, 0, within.stderr)
+        packed = int(re.search(r"(\d+) bytes gzip-compressed", within.stdout).group(1))
+        self.assertLessEqual(packed, 409600)
+        with open(os.path.join(folder, "index.html"), "rb") as f:
+            with open(os.path.join(folder, "index.html.gz"), "rb") as g:
+                self.assertEqual(gzip.decompress(g.read()), f.read())
+        past = subprocess.run(pack, capture_output=True, text=True,
+                              env=dict(os.environ, VORELLA_WEB_BUDGET_BYTES=str(packed - 1)))
+        self.assertEqual(past.returncode, 1)
+        self.assertIn("past its budget of %d" % (packed - 1), past.stderr)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,9 @@
 #include "platform/virtual/virtual_platform.h"
 #include "png_writer.h"
 #include "program/program_end.h"
+#include "progress_line.h"
 #include "render/render_options.h"
+#include "render/render_progress.h"
 #include "render/render_run.h"
 #include "show/star_cycle.h"
 #include "streamed_file.h"
@@ -65,8 +67,14 @@ int main(int argc, char** argv) {
     };
   }
 
+  ProgressLine progress_line;
+  if (progress_line.shown())
+    watch_render_progress(platform, *options, 256,
+                          [&](const RenderProgress& progress) { progress_line.show(progress); });
+
   auto device = std::make_unique<Device>(platform, platform.console, render_program_name);
   const int status = run_program(*device, [&] { run_show(*device); });
+  progress_line.wipe();
   std::cout << platform.console.output << std::flush;
   for (const std::string& line : platform.console.error_lines) std::cerr << line << "\n";
   if (!frame_error.empty()) return fail(frame_error);

@@ -13,12 +13,29 @@
 #include "platform/web/page_query.h"
 #include "program/program_end.h"
 #include "render/render_options.h"
+#include "render/render_progress.h"
 #include "render/render_run.h"
 #include "show/star_cycle.h"
 
 using namespace vorella;
 
 namespace {
+
+// A render that the visitor stopped ends as a run that could not finish.
+constexpr int render_stopped_status = 1;
+
+// Whether the colour saved in this browser is what stops the show at its start: then the end
+// screen offers to put the default back.
+bool saved_colour_fails(Device& device) {
+  if (!page_settings_stored()) return false;
+  try {
+    ShowState state;
+    load_background(device, state);
+  } catch (const RunErrorRaised&) {
+    return true;
+  }
+  return false;
+}
 
 bool asks_for_render(const PageQuery& query) {
   for (const char* name : {"time", "step", "rings", "keys"})
@@ -58,9 +75,20 @@ int render_on_page(const PageQuery& query, PageView view) {
       platform, *options, [keys = query.value("keys").value_or(""), next = size_t{0}]() mutable {
         return next < keys.size() ? static_cast<unsigned char>(keys[next++]) : -1;
       });
+  // A render longer than a slice hands the browser a turn between slices, and may be stopped.
+  RenderProgress stopped_at;
+  watch_render_progress(platform, *options, 64, [&](const RenderProgress& progress) {
+    if (page_render_turn_taken(progress.rings_done, progress.rings_asked)) return;
+    stopped_at = progress;
+    throw ProgramEnd{render_stopped_status};
+  });
   auto device = std::make_unique<Device>(platform, platform.console);
   const int status = run_program(*device, [&] { run_show(*device); });
   std::string output = platform.console.output;
+  if (stopped_at.rings_done > 0)
+    output += "Stopped at ring " + std::to_string(stopped_at.rings_done) +
+              (stopped_at.rings_asked > 0 ? " of " + std::to_string(stopped_at.rings_asked) : "") +
+              ".\n";
   for (const std::string& line : platform.console.error_lines) output += line + "\n";
   show_render(device->screen, view, status, output);
   return status;
@@ -78,6 +106,7 @@ int main() {
   WebConsole console(platform);
   auto device = std::make_unique<Device>(platform, console);
   const int status = run_program(*device, [&] { run_show(*device); });
-  platform.show_end(status, console.text());
+  platform.show_end(status, console.text(), console.error_text(),
+                    status == 255 && saved_colour_fails(*device));
   return status;
 }

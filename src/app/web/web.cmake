@@ -38,7 +38,11 @@ set_target_properties(vorella_web PROPERTIES
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${VORELLA_SITE})
 
-add_custom_command(TARGET vorella_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VORELLA_WEB_DIR}/index.html ${VORELLA_SITE}/index.html
-  COMMENT "Copying the page")
-set_property(TARGET vorella_web APPEND PROPERTY LINK_DEPENDS ${VORELLA_WEB_DIR}/index.html)
+# The page's own files beside the program: the page, its service worker and its manifest.
+set(VORELLA_PAGE_FILES index.html sw.js manifest.webmanifest)
+foreach(file ${VORELLA_PAGE_FILES})
+  add_custom_command(TARGET vorella_web POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VORELLA_WEB_DIR}/${file} ${VORELLA_SITE}/${file}
+    COMMENT "Copying ${file}")
+  set_property(TARGET vorella_web APPEND PROPERTY LINK_DEPENDS ${VORELLA_WEB_DIR}/${file})
+endforeach()

@@ -121,6 +121,41 @@ class RenderTest(RenderFolderCase):
         last = read_bytes(os.path.join(self.dir, "frames", "frame-000004.png"))
         self.assertEqual(last, read_bytes(os.path.join(self.dir, "out.png")))
 
+    def test_progress_on_a_terminal_and_silence_elsewhere(self):
+        import pty
+        import re
+        import select
+        leader, follower = pty.openpty()
+        try:
+            run = subprocess.Popen([RENDER, "--rings", "400000", "--out", "tty.png"], cwd=self.dir,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=follower)
+            os.close(follower)
+            shown = b""
+            while True:
+                ready, _, _ = select.select([leader], [], [], 120)
+                if not ready:
+                    break
+                try:
+                    part = os.read(leader, 4096)
+                except OSError:  # the terminal's last writer has gone
+                    break
+                if not part:
+                    break
+                shown += part
+            self.assertEqual(run.wait(timeout=120), 0)
+        finally:
+            os.close(leader)
+        lines = re.findall(rb"\rvorella-render: ring (\d+) of 400000 \([0-9.]+ %\)", shown)
+        self.assertTrue(lines, shown[:200])
+        counts = [int(n) for n in lines]
+        self.assertEqual(counts, sorted(counts))
+        self.assertTrue(shown.endswith(b"\r\x1b[K"), shown[-40:])  # the line wiped at the end
+        quiet = self.render("--rings", "400000", out="quiet.png")
+        self.assertEqual((quiet.returncode, quiet.stderr), (0, b""))
+        self.assertEqual(read_bytes(os.path.join(self.dir, "tty.png")),
+                         read_bytes(os.path.join(self.dir, "quiet.png")))
+
     def test_arguments(self):
         for args in ([], ["--rings", "0"], ["--rings", "3", "--keys", "k"], ["--time", "25:00:00.00"],
                      ["--step", "0"], ["--bogus", "1"]):

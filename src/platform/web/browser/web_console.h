@@ -24,12 +24,14 @@ class WebConsole : public Console {
   void write_error_line(std::string_view text) override;
   void wait_terminal_key() override { keys_.wait_for_fresh_press(); }
 
-  // What the program wrote on its output.
+  // What the program wrote on its output, and the plain reasons on its error stream.
   const std::string& text() const { return text_; }
+  const std::string& error_text() const { return error_text_; }
 
  private:
   WebPlatform& keys_;
   std::string text_;
+  std::string error_text_;
 };
 
 }  // namespace vorella

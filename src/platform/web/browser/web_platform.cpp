@@ -3,6 +3,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "platform/web/browser/web_page.h"
+
 namespace vorella {
 
 namespace {
@@ -14,8 +16,6 @@ EM_JS(void, page_show_canvas, (int one_to_one, int whole),
       { vorellaPage.showCanvas(!!one_to_one, !!whole); });
 EM_JS(void, page_hide_canvas, (), { vorellaPage.hideCanvas(); });
 EM_JS(void, page_request_frame, (), { vorellaPage.requestFrame(); });
-EM_JS(void, page_put_picture, (const uint8_t* rgba, int left, int top, int width, int height),
-      { vorellaPage.putPicture(rgba, left, top, width, height); });
 // Sleeps in the event loop until the time is up (never for a negative one) or a key goes down.
 EM_ASYNC_JS(void, page_sleep, (int duration_ms), { await vorellaPage.sleep(duration_ms); });
 // Lets the browser show a frame: back after the next frame, or the limit.
@@ -29,8 +29,12 @@ EM_JS(int, page_time_of_day_hundredths, (), {
 EM_JS(void, page_tone_start, (double frequency_hz, double duration_s),
       { vorellaPage.toneStart(frequency_hz, duration_s); });
 EM_JS(void, page_tone_stop, (), { vorellaPage.toneStop(); });
-EM_JS(void, page_show_end, (int exit_status, const char* text, int length),
-      { vorellaPage.showEnd(exit_status, HEAPU8.slice(text, text + length)); });
+EM_JS(void, page_show_end,
+      (int exit_status, const char* text, int length, const char* reasons, int offer_default),
+      {
+        vorellaPage.showEnd(exit_status, HEAPU8.slice(text, text + length), UTF8ToString(reasons),
+                            !!offer_default);
+      });
 // clang-format on
 
 // Without a rest the browser never gets to show a frame: a change waits at most this long.
@@ -73,6 +77,7 @@ void WebPlatform::close_display() {
   if (!display_open_) return;
   display_open_ = false;
   screen_ = nullptr;
+  forget_canvas_screen();
   frame_requested_ = false;
   page_hide_canvas();
 }
@@ -105,11 +110,8 @@ void WebPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason
 void WebPlatform::present_frame() {
   frame_requested_ = false;
   if (screen_ == nullptr || !display_open_) return;
-  const PixelArea area = picture_.update(*screen_, redraw_);
+  show_on_canvas(*screen_, redraw_);
   redraw_ = false;
-  if (area.empty()) return;
-  page_put_picture(picture_.bytes(), area.left, area.top, area.right - area.left + 1,
-                   area.bottom - area.top + 1);
 }
 
 void WebPlatform::rest(int64_t duration_us) {
@@ -141,9 +143,11 @@ void WebPlatform::wait_for_fresh_press() {
   pending_keys_.clear();
 }
 
-void WebPlatform::show_end(int exit_status, const std::string& console_text) {
+void WebPlatform::show_end(int exit_status, const std::string& console_text,
+                           const std::string& reasons, bool offer_default_settings) {
   close_display();
-  page_show_end(exit_status, console_text.data(), static_cast<int>(console_text.size()));
+  page_show_end(exit_status, console_text.data(), static_cast<int>(console_text.size()),
+                reasons.c_str(), offer_default_settings ? 1 : 0);
 }
 
 }  // namespace vorella

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "device/picture/picture_layout.h"
-#include "device/picture/rgba_picture.h"
 #include "device/platform.h"
 #include "platform/web/web_keys.h"
 
@@ -37,9 +36,11 @@ class WebPlatform : public Platform {
   void start_tone(double frequency_hz, int64_t duration_us) override;
   void stop_tone() override;
 
-  // The page after the program has ended: what the console showed, and the offer to start
-  // again.
-  void show_end(int exit_status, const std::string& console_text);
+  // The page after the program has ended: what the console showed, why the program stopped,
+  // and the offer to start again (and, when the saved colour stopped it, to put the default
+  // back).
+  void show_end(int exit_status, const std::string& console_text, const std::string& reasons,
+                bool offer_default_settings);
 
   // Drops the keys not yet taken in and waits for the next key on the page.
   void wait_for_fresh_press();
@@ -59,7 +60,6 @@ class WebPlatform : public Platform {
   int64_t frame_requested_us_ = 0;
   std::vector<KeyEvent> pending_keys_;
   uint64_t presses_ = 0;
-  RgbaPicture picture_;
 };
 
 }  // namespace vorella

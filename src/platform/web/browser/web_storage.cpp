@@ -133,6 +133,19 @@ void seed_page_settings() {
     write_page_file(settings_name, built_in_settings);
 }
 
+bool page_settings_stored() {
+  return !memory_files().in_use && storage_has(storage_key(settings_name).c_str()) == 1;
+}
+
+StoreAnswer restore_default_settings() {
+  return write_page_file(settings_name, built_in_settings);
+}
+
+// The end screen's button that puts the default colour back; 1 when it is stored.
+extern "C" EMSCRIPTEN_KEEPALIVE int vorella_web_default_settings() {
+  return restore_default_settings().result == StoreResult::done ? 1 : 0;
+}
+
 void keep_page_files_in_memory() {
   memory_files().in_use = true;
   memory_files().files.insert_or_assign(std::string(settings_name), std::string(built_in_settings));

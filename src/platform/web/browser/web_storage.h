@@ -20,6 +20,10 @@ StoreAnswer write_page_file(std::string_view name, std::string_view bytes);
 
 // The settings from data/ the first time the page runs in this browser.
 void seed_page_settings();
+// Whether the browser holds saved settings that it lets the page read.
+bool page_settings_stored();
+// Puts the built-in settings back in place of the saved ones: only ever on the visitor's word.
+StoreAnswer restore_default_settings();
 // From now on files live in memory only, seeded from the built-in defaults.
 void keep_page_files_in_memory();
 
