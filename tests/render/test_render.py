@@ -109,6 +109,17 @@ class RenderTest(RenderFolderCase):
         self.assertEqual(palette[0], (0, 0, widened(24)))  # the title's dark blue, nothing drawn
         self.assertEqual({value for row in rows for value in row}, {0})
 
+    def test_error_stop_into_a_closed_pipe_keeps_its_status(self):
+        os.remove(os.path.join(self.dir, "VORELLA.INI"))
+        read_end, write_end = os.pipe()
+        os.close(read_end)  # as after `| true`: the report meets no reader
+        try:
+            result = subprocess.run([RENDER, "--rings", "5", "--out", "out.png"], cwd=self.dir,
+                                    stdout=write_end, stderr=subprocess.PIPE, timeout=120)
+        finally:
+            os.close(write_end)
+        self.assertEqual(result.returncode, 255, result.stderr)
+
     def test_start_just_before_midnight(self):
         result = self.render("--rings", "10", "--time", "23:59:59.00")
         self.assertEqual(result.returncode, 0)
@@ -125,6 +136,7 @@ class RenderTest(RenderFolderCase):
 
     def test_arguments(self):
         for args in ([], ["--rings", "0"], ["--rings", "3", "--keys", "k"], ["--time", "25:00:00.00"],
+                     *(["--rings", "1", "--time", time] for time in ("-0:00:00.00", "12:-0:-0.-0", "00:00:00.-0")),
                      ["--step", "0"], ["--bogus", "1"]):
             result = subprocess.run([RENDER, *args] + (["--out", "x.png"] if args else []),
                                     cwd=self.dir, capture_output=True, timeout=30)

@@ -5,6 +5,7 @@
 
 #include "device/device.h"
 #include "output_file.h"
+#include "platform/posix/posix_console.h"
 #include "platform/virtual/virtual_platform.h"
 #include "png_writer.h"
 #include "program/program_end.h"
@@ -25,6 +26,7 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ignore_write_signals();
   std::string error;
   const auto options = parse_render_options({argv + 1, argv + argc}, error);
   if (!options) {
