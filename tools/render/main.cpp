@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "device/device.h"
+#include "device/files/posix/streamed_file.h"
+#include "device/files/posix/whole_file.h"
 #include "output_file.h"
 #include "platform/posix/posix_console.h"
 #include "platform/virtual/virtual_platform.h"
@@ -12,7 +14,6 @@
 #include "render/render_options.h"
 #include "render/render_run.h"
 #include "show/star_cycle.h"
-#include "streamed_file.h"
 
 using namespace vorella;
 
