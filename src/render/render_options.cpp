@@ -7,6 +7,8 @@ namespace vorella {
 namespace {
 
 std::optional<int64_t> whole_number(const std::string& text, int64_t low, int64_t high) {
+  // Digits only: from_chars would take a leading minus sign, even on a zero.
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
   int64_t value = 0;
   const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (status != std::errc() || end != text.data() + text.size() || value < low || value > high)

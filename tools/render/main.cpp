@@ -5,7 +5,10 @@
 
 #include "base/program_name.h"
 #include "device/device.h"
+#include "device/files/posix/streamed_file.h"
+#include "device/files/posix/whole_file.h"
 #include "output_file.h"
+#include "platform/posix/posix_console.h"
 #include "platform/virtual/virtual_platform.h"
 #include "png_writer.h"
 #include "program/program_end.h"
@@ -14,7 +17,6 @@
 #include "render/render_progress.h"
 #include "render/render_run.h"
 #include "show/star_cycle.h"
-#include "streamed_file.h"
 
 using namespace vorella;
 
@@ -28,6 +30,7 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ignore_write_signals();
   std::string error;
   const auto options = parse_render_options({argv + 1, argv + argc}, error);
   if (!options) {

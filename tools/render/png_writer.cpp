@@ -54,7 +54,7 @@ bool encode_screen_png(const Screen& screen, std::vector<uint8_t>& png_bytes, st
 
 bool write_screen_png(const Screen& screen, const std::string& path, std::string& reason) {
   std::vector<uint8_t> png;
-  return encode_screen_png(screen, png, reason) && write_whole_file(path, png, reason);
+  return encode_screen_png(screen, png, reason) && write_output_file(path, png, reason);
 }
 
 }  // namespace vorella

@@ -28,6 +28,9 @@ target_link_options(vorella_web PRIVATE
   -fexceptions
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
+  # Pinned at the stack the page has always run on: newer releases default to 64 KiB. The
+  # name TOTAL_STACK is the one that old and new releases both know.
+  -sTOTAL_STACK=5242880
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free

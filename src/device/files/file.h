@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/code_place.h"
 #include "base/run_error.h"
@@ -18,7 +18,8 @@ struct FileRoles {
 
 // A regular file opened by bare name in the current folder for reading, under a shared lock,
 // read through a buffer so that a huge file never sits in memory. Closed when it goes out of
-// scope. Anything but a regular file is refused as an access error.
+// scope. Anything but a regular file is refused as an access error. The buffer is on the heap:
+// readers live on the stack, which the page keeps small.
 class InputFile {
  public:
   InputFile(const char* name, FileRoles roles, CodePlace where = {});
@@ -43,7 +44,7 @@ class InputFile {
   std::string name_;
   CodePlace where_;
   int descriptor_ = -1;
-  std::array<uint8_t, 65536> buffer_{};
+  std::vector<uint8_t> buffer_ = std::vector<uint8_t>(65536);
   size_t next_ = 0;
   size_t end_ = 0;
 };

@@ -2,6 +2,7 @@
 import os
 import resource
 import signal
+import socket
 import stat
 import subprocess
 import sys
@@ -107,6 +108,17 @@ class RenderTest(RenderFolderCase):
         self.assertEqual(palette[0], (0, 0, widened(24)))  # the title's dark blue, nothing drawn
         self.assertEqual({value for row in rows for value in row}, {0})
 
+    def test_error_stop_into_a_closed_pipe_keeps_its_status(self):
+        os.remove(os.path.join(self.dir, "VORELLA.INI"))
+        read_end, write_end = os.pipe()
+        os.close(read_end)  # as after `| true`: the report meets no reader
+        try:
+            result = subprocess.run([RENDER, "--rings", "5", "--out", "out.png"], cwd=self.dir,
+                                    stdout=write_end, stderr=subprocess.PIPE, timeout=120)
+        finally:
+            os.close(write_end)
+        self.assertEqual(result.returncode, 255, result.stderr)
+
     def test_start_just_before_midnight(self):
         result = self.render("--rings", "10", "--time", "23:59:59.00")
         self.assertEqual(result.returncode, 0)
@@ -158,6 +170,7 @@ class RenderTest(RenderFolderCase):
 
     def test_arguments(self):
         for args in ([], ["--rings", "0"], ["--rings", "3", "--keys", "k"], ["--time", "25:00:00.00"],
+                     *(["--rings", "1", "--time", time] for time in ("-0:00:00.00", "12:-0:-0.-0", "00:00:00.-0")),
                      ["--step", "0"], ["--bogus", "1"]):
             result = subprocess.run([RENDER, *args] + (["--out", "x.png"] if args else []),
                                     cwd=self.dir, capture_output=True, timeout=30)
@@ -307,13 +320,17 @@ class HostileArgumentsTest(RenderFolderCase):
             (["--rings", "2000000", "--out", "missing/out.png"],
              b"--out missing/out.png: no file can be made in missing: No such file or directory"),
             (["--rings", "2000000", "--out", "folder"], b"--out folder: Is a directory"),
+            (["--rings", "2000000", "--out", "sock"], b"--out sock: No such device or address"),
         ]
+        listening = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listening.bind(os.path.join(self.dir, "sock"))
+        self.addCleanup(listening.close)
         for args, message in cases:
             with self.subTest(args):
                 result = self.render(*args)
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(b"vorella-render: " + message, result.stderr)
-                self.assertEqual(self.left_in_folder(), ["VORELLA.INI", "file", "folder"])
+                self.assertEqual(self.left_in_folder(), ["VORELLA.INI", "file", "folder", "sock"])
                 self.assertEqual(os.listdir(os.path.join(self.dir, "folder")), [])
 
     def test_full_disk_gives_the_reason_and_leaves_the_old_picture(self):
@@ -364,6 +381,54 @@ class HostileArgumentsTest(RenderFolderCase):
         self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o640)
         self.assertEqual(read_indexed_png(target)[:2], (640, 480))
         self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "pictures"))), ["stars.png"])
+
+
+    def test_dangling_link_makes_its_target(self):
+        os.mkdir(os.path.join(self.dir, "pictures"))
+        os.symlink("pictures/new.png", os.path.join(self.dir, "link.png"))
+        result = self.render("--rings", "3", "--out", "link.png")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(os.readlink(os.path.join(self.dir, "link.png")), "pictures/new.png")
+        self.assertEqual(read_indexed_png(os.path.join(self.dir, "pictures", "new.png"))[:2], (640, 480))
+        self.assertEqual(os.listdir(os.path.join(self.dir, "pictures")), ["new.png"])
+
+    def test_block_device_is_written_into_not_replaced(self):
+        node = os.path.join(self.dir, "disk")
+        try:
+            os.mknod(node, 0o600 | stat.S_IFBLK, os.makedev(0, 0))  # a block device with no driver
+        except PermissionError:
+            self.skipTest("making a device node needs root")
+        result = self.render("--rings", "3", "--out", "disk")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"vorella-render: disk: No such device or address", result.stderr)
+        self.assertTrue(stat.S_ISBLK(os.lstat(node).st_mode))
+        self.assertEqual(self.left_in_folder(), ["VORELLA.INI", "disk"])
+
+    def test_sigterm_while_frames_are_written_leaves_no_temporary(self):
+        os.mkdir(os.path.join(self.dir, "frames"))
+        frames = os.path.join(self.dir, "frames")
+        for run in range(20):
+            for name in os.listdir(frames):
+                os.remove(os.path.join(frames, name))
+            render = subprocess.Popen([RENDER, "--rings", "2000000", "--frames", "frames",
+                                       "--out", "out.png"], cwd=self.dir)
+            try:
+                # The signal goes as soon as a temporary name shows, or at a later frame each run.
+                while True:
+                    names = os.listdir(frames)
+                    if any(name.startswith(".") for name in names) or len(names) >= 3 + run:
+                        break
+                    self.assertIsNone(render.poll())
+                render.send_signal(signal.SIGTERM)
+                self.assertEqual(render.wait(timeout=60), -signal.SIGTERM)
+            finally:
+                render.kill()
+                render.wait()
+            names = sorted(os.listdir(frames))
+            self.assertEqual(names, ["frame-%06d.png" % n for n in range(1, len(names) + 1)])
+            for name in names:
+                self.assertTrue(read_bytes(os.path.join(frames, name)).endswith(PNG_END), name)
+            self.assertEqual(self.left_in_folder(), ["VORELLA.INI", "frames"])
 
 
 GOLDEN = os.path.join(os.path.dirname(__file__), "golden")

@@ -1,6 +1,7 @@
 // Saving touches nothing but the settings file and leaves it whole, with its owner and mode,
 // also when the saver is killed at any moment.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -209,6 +210,41 @@ TEST(SaveSafety, TwoSavesAtOnceNeverLoseEachOther) {
 TEST(SaveSafety, TwoSavesFromTwoPidNamespacesNeverLoseEachOther) {
   if (const auto refused = testing::namespaces_refused()) GTEST_SKIP() << *refused;
   two_saves_at_once(true);
+}
+
+// With no file yet, no old file's lock orders the saves: savers meet at the temporary name.
+// The other saver fails at every write (a file-size limit) after naming its temporary (it
+// makes no nameless files), while this one removes the file and saves again, round after
+// round: this one never loses its rename, and nothing but the file is left.
+TEST(SaveSafety, FirstSaveBesideAFailingSaveNeverLosesItsRename) {
+  TempFolder folder;
+  int stop[2];
+  ASSERT_EQ(::pipe(stop), 0);
+  const pid_t other = testing::start_child([&] {
+    ::close(stop[1]);
+    if (!testing::restrict_file_calls({.no_unnamed_files = true})) return 96;
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{10, 10};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 97;
+    pollfd stopped{stop[0], POLLIN, 0};
+    while (::poll(&stopped, 1, 0) == 0) save_code(new_levels);
+    return 0;
+  });
+  ::close(stop[0]);
+  const int code = in_child([&] {
+    for (int round = 0; round < 1000; ++round) {
+      ::unlink("VORELLA.INI");
+      if (const int code = save_code(old_levels); code != 0) return code;
+    }
+    return 0;
+  });
+  ::close(stop[1]);
+  int status = 0;
+  ::waitpid(other, &status, 0);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+  EXPECT_EQ(read_file("VORELLA.INI"), old_line);
+  EXPECT_EQ(names_in("."), std::set<std::string>{"VORELLA.INI"});
 }
 
 #if defined(__SANITIZE_ADDRESS__)
