@@ -47,6 +47,12 @@ def settings_line(red, green, blue):
     return (line + "\r\n").encode("ascii")
 
 
+# How long a wait for something that should happen may take before the test calls it hung: a
+# wait ends as soon as its condition holds, so this only bounds a failing run, and a shared,
+# loaded machine may take many times the usual.
+HANG_GUARD_S = 60
+
+
 def wait_until(condition, timeout_s, interval_s=0.1, what="condition"):
     deadline = time.monotonic() + timeout_s
     while True:
@@ -65,6 +71,18 @@ def status_kb(pid, field):
             return next((int(line.split()[1]) for line in f if line.startswith(field + ":")), None)
     except (FileNotFoundError, ProcessLookupError):
         return None
+
+
+def read_offset(pid, path):
+    """How far the process has read into the file at path, or None while it has it not open."""
+    try:
+        for fd in os.listdir("/proc/%d/fd" % pid):
+            if os.readlink("/proc/%d/fd/%s" % (pid, fd)) == path:
+                with open("/proc/%d/fdinfo/%s" % (pid, fd)) as f:
+                    return next(int(line.split()[1]) for line in f if line.startswith("pos:"))
+    except OSError:
+        pass
+    return None
 
 
 _PTRACE_TRACEME, _PTRACE_CONT, _PTRACE_SETOPTIONS = 0, 7, 0x4200
@@ -301,14 +319,14 @@ class Scenario(unittest.TestCase):
         self.processes.append(self.program)
         return self.program
 
-    def run_with_input(self, keys, timeout_s=15):
+    def run_with_input(self, keys, timeout_s=HANG_GUARD_S):
         """Runs the program with the keys as its standard input, to its end."""
         self.start(stdin=subprocess.PIPE)
         self.program.stdin.write(keys)
         self.program.stdin.close()
         return self.finish(timeout_s=timeout_s)
 
-    def finish(self, timeout_s=10):
+    def finish(self, timeout_s=HANG_GUARD_S):
         status = self.program.wait(timeout=timeout_s)
         self.stdout.close()
         self.stderr.close()

@@ -3,7 +3,6 @@ while the show runs, the whole screen, and one monitor of several."""
 import os
 import signal
 import subprocess
-import time
 
 import harness
 from harness import layout_picture, rgb, settings_line, wait_until
@@ -85,7 +84,7 @@ class DisplayScenario(harness.Scenario):
                        timeout=30)
         return harness.Screenshot(path)
 
-    def wait_for_layouts(self, windows, timeout_s=20, whole=False):
+    def wait_for_layouts(self, windows, timeout_s=harness.HANG_GUARD_S, whole=False):
         """Polls screenshots until every window's picture is where its layout says."""
         last = {}
 
@@ -101,8 +100,8 @@ class DisplayScenario(harness.Scenario):
 
 
 class ScreensaverSizes(DisplayScenario):
-    """XSCREENSAVER_WINDOW windows of every size: each alive after 5 s, no X error, and the
-    picture where the layout says. Windows that fit side by side run at the same time."""
+    """XSCREENSAVER_WINDOW windows of every size: the picture where the layout says, each show
+    still running then, and no X error. Windows that fit side by side run at the same time."""
     screen_size = (3840, 2160)
 
     def run_sizes(self, sizes):
@@ -115,10 +114,9 @@ class ScreensaverSizes(DisplayScenario):
                 programs.append((self.start_in(window.id, "%dx%d" % (width, height)),
                                  (x, 0, width, height)))
                 x += width + 10
-            time.sleep(5)
+            self.wait_for_layouts([rect for _, rect in programs])
             for process, rect in programs:
                 self.assertIsNone(process.poll(), "the show in %s ended" % (rect,))
-            self.wait_for_layouts([rect for _, rect in programs])
             for process, rect in programs:
                 process.terminate()
                 self.assertEqual(process.wait(timeout=10), -signal.SIGTERM, rect)

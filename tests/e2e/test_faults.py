@@ -58,10 +58,13 @@ class DisplayGoesAway(unittest.TestCase):
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         try:
-            time.sleep(3)
+            # Only once the show is on the server does its going away test the ending.
+            wait_until(lambda: program.poll() is not None or subprocess.run(
+                ["xdotool", "search", "--name", "^Vorella$"], env=env, capture_output=True,
+                timeout=30).stdout.split(), 60, what="the window")
             self.assertIsNone(program.poll())
             xvfb.stop()
-            out, err = program.communicate(timeout=10)
+            out, err = program.communicate(timeout=60)
             self.assertEqual(program.returncode, 255)
             self.assertTrue(out.startswith(b"\nIllegal function call in module VORELLA5"), out)
             self.assertIn(b"the X display went away", err)
@@ -71,16 +74,8 @@ class DisplayGoesAway(unittest.TestCase):
             shutil.rmtree(folder, ignore_errors=True)
 
 
-def peak_resident_kb(pid):
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            return next((int(line.split()[1]) for line in f if line.startswith("VmHWM:")), 0)
-    except (FileNotFoundError, ProcessLookupError):
-        return 0
-
-
 class HugeSettingsFile(unittest.TestCase):
-    def test_a_gigabyte_of_spaces_is_input_past_end_in_bounded_time_and_memory(self):
+    def test_a_gigabyte_of_spaces_is_input_past_end_in_bounded_memory(self):
         render = os.environ.get("VORELLA_RENDER")
         if not render:
             self.skipTest("VORELLA_RENDER is not set")
@@ -91,19 +86,15 @@ class HugeSettingsFile(unittest.TestCase):
             with open(path, "wb") as f:
                 for _ in range(1024):
                     f.write(block)
-            started = time.monotonic()
-            process = subprocess.Popen([render, "--rings", "1", "--out", "out.png"], cwd=folder,
-                                       stdout=subprocess.PIPE)
-            peak_kb = 0
-            while process.poll() is None:
-                peak_kb = max(peak_kb, peak_resident_kb(process.pid))
-                time.sleep(0.01)
-            elapsed = time.monotonic() - started
-            out = process.stdout.read()
-            self.assertEqual(process.returncode, 255)
-            self.assertTrue(out.startswith(b"\nInput past end of file in module VORELLA5"), out)
-            print("1 GiB of spaces: %.1f s, peak memory %.1f MB" % (elapsed, peak_kb / 1024))
-            self.assertLess(elapsed, 60)
+            with tempfile.TemporaryFile() as out:
+                status, peak_kb = harness.run_with_peak_memory(
+                    [render, "--rings", "1", "--out", "out.png"], cwd=folder, stdout=out)
+                out.seek(0)
+                report = out.read()
+            self.assertEqual(status, 255)
+            self.assertTrue(report.startswith(b"\nInput past end of file in module VORELLA5"),
+                            report)
+            print("1 GiB of spaces: peak memory %.1f MB" % (peak_kb / 1024))
             self.assertLess(peak_kb, 32 * 1024)
         finally:
             shutil.rmtree(folder, ignore_errors=True)

@@ -152,14 +152,9 @@ class InputScenario(harness.Scenario):
     def sigterm_during_the_read(self, path):
         self.start()
 
-        def reading():
-            try:
-                return any(os.readlink("/proc/%d/fd/%s" % (self.program.pid, fd)) == path
-                           for fd in os.listdir("/proc/%d/fd" % self.program.pid))
-            except OSError:
-                return False
-        wait_until(reading, 20, 0.01, "the read of VORELLA.INI")
-        time.sleep(0.3)
+        # Well into the file, by what it has read, not by a time.
+        wait_until(lambda: (harness.read_offset(self.program.pid, path) or 0) >= 64 << 20,
+                   harness.HANG_GUARD_S, 0.01, "the read of VORELLA.INI")
         sent = time.monotonic()
         self.program.send_signal(signal.SIGTERM)
         status = self.program.wait(timeout=10)

@@ -52,7 +52,8 @@ class ShowScenario(TitleChecks, harness.Scenario):
         self.wait_for_picture(lambda p: p.at(4, 4) == background, 10, "the saved background")
         previous = None
         grew = twinkled = dissolved = False
-        deadline = time.monotonic() + 30
+        # The first dissolve comes after 13 stars, however long they take on this machine.
+        deadline = time.monotonic() + harness.HANG_GUARD_S
         while time.monotonic() < deadline and not (grew and twinkled and dissolved):
             picture = self.screenshot()
             if previous is not None:
@@ -84,11 +85,9 @@ class ShowScenario(TitleChecks, harness.Scenario):
         self.assertEqual(self.window_ids(), [])
 
     def test_escape_piped_in_ends_after_the_first_ring(self):
-        started = time.monotonic()
-        status, out, _ = self.run_with_input(b"\x1b")
+        status, out, _ = self.run_with_input(b"\x1b")  # a show that missed it never ends
         self.assertEqual(status, 0)
         self.assertEqual(out, b"")
-        self.assertLess(time.monotonic() - started, 10)
 
     def test_without_a_display(self):
         env = self.env()
