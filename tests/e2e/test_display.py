@@ -5,7 +5,7 @@ import signal
 import subprocess
 
 import harness
-from harness import layout_picture, rgb, settings_line, wait_until
+from harness import HANG_GUARD_S, layout_picture, rgb, settings_line, wait_until
 from xwindow import TestWindow
 
 BACKGROUND = rgb((5, 12, 40))
@@ -119,7 +119,7 @@ class ScreensaverSizes(DisplayScenario):
                 self.assertIsNone(process.poll(), "the show in %s ended" % (rect,))
             for process, rect in programs:
                 process.terminate()
-                self.assertEqual(process.wait(timeout=10), -signal.SIGTERM, rect)
+                self.assertEqual(process.wait(timeout=HANG_GUARD_S), -signal.SIGTERM, rect)
                 name = "%dx%d" % rect[2:]
                 with open(os.path.join(self.dir, name + ".err"), "rb") as f:
                     errors = f.read()
@@ -143,7 +143,7 @@ class ScreensaverSizes(DisplayScenario):
 class ResizedWindows(DisplayScenario):
     def test_own_window_resized_while_the_show_runs(self):
         self.start()
-        window = wait_until(self.window_ids, 10, what="the window")[0]
+        window = wait_until(self.window_ids, HANG_GUARD_S, what="the window")[0]
         self.wait_for_layouts([(0, 0) + self.screen_size])
         for width, height in ((800, 500), (1000, 1000), (300, 200)):
             subprocess.run(["xdotool", "windowsize", window, str(width), str(height)],
@@ -162,7 +162,7 @@ class ResizedWindows(DisplayScenario):
                 window.resize(width, height)
                 self.wait_for_layouts([(100, 100, width, height)])
             program.terminate()
-            self.assertEqual(program.wait(timeout=10), -signal.SIGTERM)
+            self.assertEqual(program.wait(timeout=HANG_GUARD_S), -signal.SIGTERM)
         finally:
             window.close()
 
@@ -209,7 +209,7 @@ class TwoMonitors(DisplayScenario):
         subprocess.run(["xdotool", "mousemove", str(pointer[0]), str(pointer[1])],
                        env=self.env(), check=True, timeout=10)
         self.start()
-        window = wait_until(self.window_ids, 10, what="the window")[0]
+        window = wait_until(self.window_ids, HANG_GUARD_S, what="the window")[0]
         self.wait_for_layouts([monitor])
         geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
                                   env=self.env(), capture_output=True, text=True, timeout=10)
@@ -217,7 +217,7 @@ class TwoMonitors(DisplayScenario):
         self.assertEqual(tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT")), monitor)
         self.key("Escape")
         self.assertEqual(self.finish()[0], 0)
-        wait_until(lambda: not self.window_ids(), 10, what="the window gone")
+        wait_until(lambda: not self.window_ids(), HANG_GUARD_S, what="the window gone")
 
     def test_the_monitor_with_the_pointer_else_the_primary(self):
         self.xrandr("--setmonitor", "left", "1920/508x1080/286+0+0", "screen")

@@ -8,7 +8,7 @@ import time
 import unittest
 
 import harness
-from harness import rgb, settings_line, wait_until
+from harness import HANG_GUARD_S, rgb, settings_line, wait_until
 
 PANEL = rgb((55, 55, 0))
 BACKGROUND = rgb((5, 12, 40))
@@ -22,25 +22,27 @@ class DesktopFaults(harness.Scenario):
 
     def test_no_sound_device(self):
         self.start(env=self.env(SDL_AUDIODRIVER="no-such-driver"))
-        self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
+        self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), HANG_GUARD_S, "the title")
         self.key("k")
-        self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), 10, "the panel, silently")
+        self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), HANG_GUARD_S,
+                              "the panel, silently")
         self.key("r", "Return")
-        wait_until(lambda: self.read("VORELLA.INI") == settings_line(6, 12, 40), 5,
+        wait_until(lambda: self.read("VORELLA.INI") == settings_line(6, 12, 40), HANG_GUARD_S,
                    what="the saved levels")
         self.key("Escape")
         self.assertEqual(self.finish()[0], 0)
 
     def test_window_hidden_and_shown_again(self):
         self.start()
-        window = wait_until(self.window_ids, 10, what="the window")[0]
-        self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND, 10, "the show")
+        window = wait_until(self.window_ids, HANG_GUARD_S, what="the window")[0]
+        self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND, HANG_GUARD_S, "the show")
         subprocess.run(["xdotool", "windowunmap", window], env=self.env(), check=True, timeout=10)
-        self.wait_for_picture(lambda p: p.at(4, 4) != BACKGROUND, 5, "the window hidden")
+        self.wait_for_picture(lambda p: p.at(4, 4) != BACKGROUND, HANG_GUARD_S, "the window hidden")
         time.sleep(1)  # the show goes on meanwhile
         subprocess.run(["xdotool", "windowmap", window], env=self.env(), check=True, timeout=10)
         subprocess.run(["xdotool", "windowfocus", window], env=self.env(), timeout=10)
-        shown = self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND, 5, "the picture again")
+        shown = self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND, HANG_GUARD_S,
+                                      "the picture again")
         self.assertGreater(len(shown.colours()), 1)  # the stars, not just an empty window
         self.assertIsNone(self.program.poll())
         self.key("Escape")

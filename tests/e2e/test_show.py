@@ -6,7 +6,7 @@ import subprocess
 import time
 
 import harness
-from harness import rgb, settings_line, wait_until
+from harness import HANG_GUARD_S, rgb, settings_line, wait_until
 
 BACKGROUND = (5, 12, 40)
 REPORT = re.compile(rb"^\n(.+) in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$")
@@ -19,7 +19,7 @@ class TitleChecks:
         self.write("READVRL.TXT", b"line\r\n")
 
     def check_title(self):
-        title = self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
+        title = self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), HANG_GUARD_S, "the title")
         blue = (0, 0, 97)
         self.assertEqual(title.colours() - {blue}, {rgb((63, 63, 21)), rgb((0, 42, 42))})
         for row, first, last, colour in ((7, 36, 42, rgb((63, 63, 21))), (14, 24, 56, rgb((0, 42, 42))),
@@ -38,8 +38,9 @@ class SmallScreenScenario(TitleChecks, harness.Scenario):
         self.start()
         title = self.check_title()
         self.assertEqual((title.scale, title.offset), (2, (0, 32)))
-        self.wait_for_picture(lambda p: p.at(4, 4) == rgb(BACKGROUND), 10, "the saved background")
-        self.wait_for_picture(lambda p: len(p.colours()) > 1, 5, "the first star")
+        self.wait_for_picture(lambda p: p.at(4, 4) == rgb(BACKGROUND), HANG_GUARD_S,
+                              "the saved background")
+        self.wait_for_picture(lambda p: len(p.colours()) > 1, HANG_GUARD_S, "the first star")
         self.key("Escape")
         self.assertEqual(self.finish()[0], 0)
 
@@ -49,7 +50,8 @@ class ShowScenario(TitleChecks, harness.Scenario):
         self.start()
         self.check_title()
         background = rgb(BACKGROUND)
-        self.wait_for_picture(lambda p: p.at(4, 4) == background, 10, "the saved background")
+        self.wait_for_picture(lambda p: p.at(4, 4) == background, HANG_GUARD_S,
+                              "the saved background")
         previous = None
         grew = twinkled = dissolved = False
         # The first dissolve comes after 13 stars, however long they take on this machine.
@@ -105,7 +107,7 @@ class ShowScenario(TitleChecks, harness.Scenario):
         os.remove(os.path.join(self.dir, "VORELLA.INI"))
         started = time.monotonic()
         self.start()
-        self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
+        self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), HANG_GUARD_S, "the title")
         status, out, _ = self.finish()
         self.assertGreaterEqual(time.monotonic() - started, 2.0)
         self.assertEqual(status, 255)
@@ -117,7 +119,7 @@ class ShowScenario(TitleChecks, harness.Scenario):
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal=number.name):
                 self.start()
-                wait_until(self.window_ids, 10, what="the window")
+                wait_until(self.window_ids, HANG_GUARD_S, what="the window")
                 self.program.send_signal(number)
                 status, out, _ = self.finish()
                 self.assertEqual(status, -number)
@@ -127,14 +129,14 @@ class ShowScenario(TitleChecks, harness.Scenario):
         shell = subprocess.Popen(["sh", "-c", script, harness.VORELLA], cwd=self.dir,
                                  env=self.env())
         self.processes.append(shell)
-        wait_until(self.window_ids, 10, what="the window")
+        wait_until(self.window_ids, HANG_GUARD_S, what="the window")
         os.kill(int(self.read("pid")), signal.SIGTERM)
-        self.assertEqual(shell.wait(timeout=10), 0)
+        self.assertEqual(shell.wait(timeout=HANG_GUARD_S), 0)
         self.assertEqual(self.read("status"), b"143\n")
 
     def test_window_closed(self):
         self.start()
-        window = wait_until(self.window_ids, 10, what="the window")[0]
+        window = wait_until(self.window_ids, HANG_GUARD_S, what="the window")[0]
         subprocess.run(["xdotool", "windowclose", window], env=self.env(), timeout=10)
         status, _, _ = self.finish()
         self.assertEqual(status, 0)
