@@ -37,7 +37,8 @@ class DesktopFaults(harness.Scenario):
         window = wait_until(self.window_ids, HANG_GUARD_S, what="the window")[0]
         self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND, HANG_GUARD_S, "the show")
         subprocess.run(["xdotool", "windowunmap", window], env=self.env(), check=True, timeout=10)
-        self.wait_for_picture(lambda p: p.at(4, 4) != BACKGROUND, HANG_GUARD_S, "the window hidden")
+        self.wait_for_picture(lambda p: p.at(4, 4) != BACKGROUND, HANG_GUARD_S,
+                              "the window hidden")
         time.sleep(1)  # the show goes on meanwhile
         subprocess.run(["xdotool", "windowmap", window], env=self.env(), check=True, timeout=10)
         subprocess.run(["xdotool", "windowfocus", window], env=self.env(), timeout=10)
@@ -63,10 +64,10 @@ class DisplayGoesAway(unittest.TestCase):
             # Only once the show is on the server does its going away test the ending.
             wait_until(lambda: program.poll() is not None or subprocess.run(
                 ["xdotool", "search", "--name", "^Vorella$"], env=env, capture_output=True,
-                timeout=30).stdout.split(), 60, what="the window")
+                timeout=30).stdout.split(), HANG_GUARD_S, what="the window")
             self.assertIsNone(program.poll())
             xvfb.stop()
-            out, err = program.communicate(timeout=60)
+            out, err = program.communicate(timeout=HANG_GUARD_S)
             self.assertEqual(program.returncode, 255)
             self.assertTrue(out.startswith(b"\nIllegal function call in module VORELLA5"), out)
             self.assertIn(b"the X display went away", err)
