@@ -4,6 +4,7 @@ Every process started here is stopped by its own id when the scenario ends, also
 A failing scenario keeps its folder (screenshots, logs) under the build tree and names it.
 """
 import array
+import ctypes
 import os
 import pwd
 import shutil
@@ -12,6 +13,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -46,6 +48,12 @@ def settings_line(red, green, blue):
     return (line + "\r\n").encode("ascii")
 
 
+# How long a wait for something that should happen may take before the test calls it hung: a
+# wait ends as soon as its condition holds, so this only bounds a failing run, and a shared,
+# loaded machine may take many times the usual.
+HANG_GUARD_S = 60
+
+
 def wait_until(condition, timeout_s, interval_s=0.1, what="condition"):
     deadline = time.monotonic() + timeout_s
     while True:
@@ -55,6 +63,78 @@ def wait_until(condition, timeout_s, interval_s=0.1, what="condition"):
         if time.monotonic() > deadline:
             raise AssertionError("timed out after %.1f s waiting for %s" % (timeout_s, what))
         time.sleep(interval_s)
+
+
+def status_kb(pid, field):
+    """A size in kB from /proc/PID/status (VmRSS, VmHWM), or None when the process is gone."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            return next((int(line.split()[1]) for line in f if line.startswith(field + ":")), None)
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
+def read_offset(pid, path):
+    """How far the process has read into the file at path, or None while it has it not open."""
+    try:
+        for fd in os.listdir("/proc/%d/fd" % pid):
+            if os.readlink("/proc/%d/fd/%s" % (pid, fd)) == path:
+                with open("/proc/%d/fdinfo/%s" % (pid, fd)) as f:
+                    return next(int(line.split()[1]) for line in f if line.startswith("pos:"))
+    except OSError:
+        pass
+    return None
+
+
+_PTRACE_TRACEME, _PTRACE_CONT, _PTRACE_SETOPTIONS = 0, 7, 0x4200
+_PTRACE_O_TRACEEXIT, _PTRACE_O_EXITKILL, _PTRACE_EVENT_EXIT = 0x40, 0x100000, 6
+
+
+def _ptrace(request, pid=0, data=0):
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.ptrace.restype = ctypes.c_long
+    libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
+    return libc.ptrace(request, pid, None, ctypes.c_void_p(data))
+
+
+def _trace_me():
+    if _ptrace(_PTRACE_TRACEME) != 0:
+        os._exit(126)
+
+
+def run_with_peak_memory(args, timeout_s=600, **popen):
+    """Runs the command to its end; returns its exit status (as Popen's returncode) and its
+    peak resident memory in kB, read when it exits. The kernel's own per-child figure (wait4)
+    would not do: it counts the memory of this Python process, which forked it. The timeout
+    only guards against a hang."""
+    process = subprocess.Popen(args, preexec_fn=_trace_me, **popen)
+    guard = threading.Timer(timeout_s, process.kill)
+    guard.start()
+    peak_kb, status = None, 0
+    try:
+        _, status = os.waitpid(process.pid, 0)  # stopped at its exec
+        if os.WIFSTOPPED(status):
+            _ptrace(_PTRACE_SETOPTIONS, process.pid, _PTRACE_O_TRACEEXIT | _PTRACE_O_EXITKILL)
+            _ptrace(_PTRACE_CONT, process.pid)
+            while True:
+                _, status = os.waitpid(process.pid, 0)
+                if not os.WIFSTOPPED(status):
+                    break
+                if status >> 8 == signal.SIGTRAP | _PTRACE_EVENT_EXIT << 8:
+                    peak_kb = status_kb(process.pid, "VmHWM")  # its memory is still there
+                    _ptrace(_PTRACE_CONT, process.pid)
+                else:  # a signal for it: passed on
+                    _ptrace(_PTRACE_CONT, process.pid, os.WSTOPSIG(status))
+    finally:
+        timed_out = not guard.is_alive()
+        guard.cancel()
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if timed_out:
+        raise AssertionError("%s still running after %d s" % (args[0], timeout_s))
+    if peak_kb is None:
+        raise AssertionError("%s: no peak memory at its end (status %d)" % (
+            args[0], process.returncode))
+    return process.returncode, peak_kb
 
 
 def layout_picture(width, height, whole=None):
@@ -240,14 +320,14 @@ class Scenario(unittest.TestCase):
         self.processes.append(self.program)
         return self.program
 
-    def run_with_input(self, keys, timeout_s=15):
+    def run_with_input(self, keys, timeout_s=HANG_GUARD_S):
         """Runs the program with the keys as its standard input, to its end."""
         self.start(stdin=subprocess.PIPE)
         self.program.stdin.write(keys)
         self.program.stdin.close()
         return self.finish(timeout_s=timeout_s)
 
-    def finish(self, timeout_s=10):
+    def finish(self, timeout_s=HANG_GUARD_S):
         status = self.program.wait(timeout=timeout_s)
         self.stdout.close()
         self.stderr.close()

@@ -3,7 +3,7 @@ import os
 
 import audio
 import harness
-from harness import rgb, settings_line, wait_until
+from harness import HANG_GUARD_S, rgb, settings_line, wait_until
 
 PANEL = rgb((55, 55, 0))
 
@@ -14,31 +14,36 @@ class AdjusterScenario(harness.ShowFolderScenario):
 
     def test_keys_change_the_background_enter_saves_esc_does_not(self):
         self.start()
-        self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
+        self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), HANG_GUARD_S, "the title")
         self.key("k")  # typed during the title: the panel opens at the first key poll
-        panel = self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), 10, "the panel")
+        panel = self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), HANG_GUARD_S,
+                                      "the panel")
         audio_file = os.path.join(self.dir, "audio.raw")
-        first_beep = wait_until(lambda: audio.tones(audio_file), 5, what="the first beep")
+        first_beep = wait_until(lambda: audio.tones(audio_file), HANG_GUARD_S,
+                                what="the first beep")
         self.assertIn(PANEL, panel.cell_colours(30, 3))  # "5" of red in column 3
         self.assertIn(PANEL, panel.cell_colours(29, 14))  # help line 1
         star_rows = [y for y in range(448) if any(c != rgb((5, 12, 40)) for c in panel.rows[y])]
         for levels, key in (((6, 12, 40), "r"), ((7, 12, 40), "r"), ((8, 12, 40), "r"),
                             ((8, 13, 40), "g"), ((8, 13, 39), "B")):
             self.key(key)
-            self.wait_for_picture(self.background_is(levels), 5, "background %s" % (levels,))
+            self.wait_for_picture(self.background_is(levels), HANG_GUARD_S,
+                                  "background %s" % (levels,))
         self.key("Return")
-        after = self.wait_for_picture(lambda p: PANEL not in p.colours(), 5, "the panel to close")
+        after = self.wait_for_picture(lambda p: PANEL not in p.colours(), HANG_GUARD_S,
+                                      "the panel to close")
         if star_rows and max(star_rows) < 440:
             # The first star did not reach the strip: it shows only background again.
             for y in range(448, 480):
                 self.assertEqual(set(after.rows[y]), {rgb((8, 13, 39))}, y)
-        wait_until(lambda: self.read("VORELLA.INI") == settings_line(8, 13, 39), 5,
+        wait_until(lambda: self.read("VORELLA.INI") == settings_line(8, 13, 39), HANG_GUARD_S,
                    what="the saved levels")
 
         self.key("k")
-        self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), 10, "the panel again")
+        self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), HANG_GUARD_S,
+                              "the panel again")
         self.key("r")
-        self.wait_for_picture(self.background_is((9, 13, 39)), 5, "red raised")
+        self.wait_for_picture(self.background_is((9, 13, 39)), HANG_GUARD_S, "red raised")
         self.key("Escape")
         status, out, _ = self.finish()
         self.assertEqual(status, 0)

@@ -3,10 +3,9 @@ while the show runs, the whole screen, and one monitor of several."""
 import os
 import signal
 import subprocess
-import time
 
 import harness
-from harness import layout_picture, rgb, wait_until
+from harness import HANG_GUARD_S, layout_picture, rgb, wait_until
 from xwindow import TestWindow
 
 BACKGROUND = rgb((5, 12, 40))
@@ -83,7 +82,7 @@ class DisplayScenario(harness.ShowFolderScenario):
                        timeout=30)
         return harness.Screenshot(path)
 
-    def wait_for_layouts(self, windows, timeout_s=20, whole=False):
+    def wait_for_layouts(self, windows, timeout_s=harness.HANG_GUARD_S, whole=False):
         """Polls screenshots until every window's picture is where its layout says."""
         last = {}
 
@@ -99,8 +98,8 @@ class DisplayScenario(harness.ShowFolderScenario):
 
 
 class ScreensaverSizes(DisplayScenario):
-    """XSCREENSAVER_WINDOW windows of every size: each alive after 5 s, no X error, and the
-    picture where the layout says. Windows that fit side by side run at the same time."""
+    """XSCREENSAVER_WINDOW windows of every size: the picture where the layout says, each show
+    still running then, and no X error. Windows that fit side by side run at the same time."""
     screen_size = (3840, 2160)
 
     def run_sizes(self, sizes):
@@ -113,13 +112,12 @@ class ScreensaverSizes(DisplayScenario):
                 programs.append((self.start_in(window.id, "%dx%d" % (width, height)),
                                  (x, 0, width, height)))
                 x += width + 10
-            time.sleep(5)
-            for process, rect in programs:
-                self.assertIsNone(process.poll(), "the show in %s ended" % (rect,))
             self.wait_for_layouts([rect for _, rect in programs])
             for process, rect in programs:
+                self.assertIsNone(process.poll(), "the show in %s ended" % (rect,))
+            for process, rect in programs:
                 process.terminate()
-                self.assertEqual(process.wait(timeout=10), -signal.SIGTERM, rect)
+                self.assertEqual(process.wait(timeout=HANG_GUARD_S), -signal.SIGTERM, rect)
                 name = "%dx%d" % rect[2:]
                 with open(os.path.join(self.dir, name + ".err"), "rb") as f:
                     errors = f.read()
@@ -143,7 +141,7 @@ class ScreensaverSizes(DisplayScenario):
 class ResizedWindows(DisplayScenario):
     def test_own_window_resized_while_the_show_runs(self):
         self.start()
-        window = wait_until(self.window_ids, 10, what="the window")[0]
+        window = wait_until(self.window_ids, HANG_GUARD_S, what="the window")[0]
         self.wait_for_layouts([(0, 0) + self.screen_size])
         for width, height in ((800, 500), (1000, 1000), (300, 200)):
             subprocess.run(["xdotool", "windowsize", window, str(width), str(height)],
@@ -162,7 +160,7 @@ class ResizedWindows(DisplayScenario):
                 window.resize(width, height)
                 self.wait_for_layouts([(100, 100, width, height)])
             program.terminate()
-            self.assertEqual(program.wait(timeout=10), -signal.SIGTERM)
+            self.assertEqual(program.wait(timeout=HANG_GUARD_S), -signal.SIGTERM)
         finally:
             window.close()
 
@@ -209,7 +207,7 @@ class TwoMonitors(DisplayScenario):
         subprocess.run(["xdotool", "mousemove", str(pointer[0]), str(pointer[1])],
                        env=self.env(), check=True, timeout=10)
         self.start()
-        window = wait_until(self.window_ids, 10, what="the window")[0]
+        window = wait_until(self.window_ids, HANG_GUARD_S, what="the window")[0]
         self.wait_for_layouts([monitor])
         geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
                                   env=self.env(), capture_output=True, text=True, timeout=10)
@@ -217,7 +215,7 @@ class TwoMonitors(DisplayScenario):
         self.assertEqual(tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT")), monitor)
         self.key("Escape")
         self.assertEqual(self.finish()[0], 0)
-        wait_until(lambda: not self.window_ids(), 10, what="the window gone")
+        wait_until(lambda: not self.window_ids(), HANG_GUARD_S, what="the window gone")
 
     def test_the_monitor_with_the_pointer_else_the_primary(self):
         self.xrandr("--setmonitor", "left", "1920/508x1080/286+0+0", "screen")

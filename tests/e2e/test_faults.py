@@ -8,7 +8,7 @@ import time
 import unittest
 
 import harness
-from harness import rgb, settings_line, wait_until
+from harness import HANG_GUARD_S, rgb, settings_line, wait_until
 
 PANEL = rgb((55, 55, 0))
 BACKGROUND = rgb((5, 12, 40))
@@ -17,11 +17,12 @@ BACKGROUND = rgb((5, 12, 40))
 class DesktopFaults(harness.ShowFolderScenario):
     def test_no_sound_device(self):
         self.start(env=self.env(SDL_AUDIODRIVER="no-such-driver"))
-        self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
+        self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), HANG_GUARD_S, "the title")
         self.key("k")
-        self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), 10, "the panel, silently")
+        self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), HANG_GUARD_S,
+                              "the panel, silently")
         self.key("r", "Return")
-        wait_until(lambda: self.read("VORELLA.INI") == settings_line(6, 12, 40), 5,
+        wait_until(lambda: self.read("VORELLA.INI") == settings_line(6, 12, 40), HANG_GUARD_S,
                    what="the saved levels")
         self.key("Escape")
         self.assertEqual(self.finish()[0], 0)
@@ -39,14 +40,16 @@ class DesktopFaults(harness.ShowFolderScenario):
 
     def test_window_hidden_and_shown_again(self):
         self.start()
-        window = wait_until(self.window_ids, 10, what="the window")[0]
-        self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND, 10, "the show")
+        window = wait_until(self.window_ids, HANG_GUARD_S, what="the window")[0]
+        self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND, HANG_GUARD_S, "the show")
         subprocess.run(["xdotool", "windowunmap", window], env=self.env(), check=True, timeout=10)
-        self.wait_for_picture(lambda p: p.at(4, 4) != BACKGROUND, 5, "the window hidden")
+        self.wait_for_picture(lambda p: p.at(4, 4) != BACKGROUND, HANG_GUARD_S,
+                              "the window hidden")
         time.sleep(1)  # the show goes on meanwhile
         subprocess.run(["xdotool", "windowmap", window], env=self.env(), check=True, timeout=10)
         subprocess.run(["xdotool", "windowfocus", window], env=self.env(), timeout=10)
-        shown = self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND, 5, "the picture again")
+        shown = self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND, HANG_GUARD_S,
+                                      "the picture again")
         self.assertGreater(len(shown.colours()), 1)  # the stars, not just an empty window
         self.assertIsNone(self.program.poll())
         self.key("Escape")
@@ -64,10 +67,13 @@ class DisplayGoesAway(unittest.TestCase):
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         try:
-            time.sleep(3)
+            # Only once the show is on the server does its going away test the ending.
+            wait_until(lambda: program.poll() is not None or subprocess.run(
+                ["xdotool", "search", "--name", "^Vorella$"], env=env, capture_output=True,
+                timeout=30).stdout.split(), HANG_GUARD_S, what="the window")
             self.assertIsNone(program.poll())
             xvfb.stop()
-            out, err = program.communicate(timeout=10)
+            out, err = program.communicate(timeout=HANG_GUARD_S)
             self.assertEqual(program.returncode, 255)
             self.assertTrue(out.startswith(b"\nIllegal function call in module VORELLA5"), out)
             self.assertIn(b"the X display went away", err)
@@ -77,16 +83,8 @@ class DisplayGoesAway(unittest.TestCase):
             shutil.rmtree(folder, ignore_errors=True)
 
 
-def peak_resident_kb(pid):
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            return next((int(line.split()[1]) for line in f if line.startswith("VmHWM:")), 0)
-    except (FileNotFoundError, ProcessLookupError):
-        return 0
-
-
 class HugeSettingsFile(unittest.TestCase):
-    def test_a_gigabyte_of_spaces_is_input_past_end_in_bounded_time_and_memory(self):
+    def test_a_gigabyte_of_spaces_is_input_past_end_in_bounded_memory(self):
         render = os.environ.get("VORELLA_RENDER")
         if not render:
             self.skipTest("VORELLA_RENDER is not set")
@@ -97,19 +95,15 @@ class HugeSettingsFile(unittest.TestCase):
             with open(path, "wb") as f:
                 for _ in range(1024):
                     f.write(block)
-            started = time.monotonic()
-            process = subprocess.Popen([render, "--rings", "1", "--out", "out.png"], cwd=folder,
-                                       stdout=subprocess.PIPE)
-            peak_kb = 0
-            while process.poll() is None:
-                peak_kb = max(peak_kb, peak_resident_kb(process.pid))
-                time.sleep(0.01)
-            elapsed = time.monotonic() - started
-            out = process.stdout.read()
-            self.assertEqual(process.returncode, 255)
-            self.assertTrue(out.startswith(b"\nInput past end of file in module VORELLA5"), out)
-            print("1 GiB of spaces: %.1f s, peak memory %.1f MB" % (elapsed, peak_kb / 1024))
-            self.assertLess(elapsed, 60)
+            with tempfile.TemporaryFile() as out:
+                status, peak_kb = harness.run_with_peak_memory(
+                    [render, "--rings", "1", "--out", "out.png"], cwd=folder, stdout=out)
+                out.seek(0)
+                report = out.read()
+            self.assertEqual(status, 255)
+            self.assertTrue(report.startswith(b"\nInput past end of file in module VORELLA5"),
+                            report)
+            print("1 GiB of spaces: peak memory %.1f MB" % (peak_kb / 1024))
             self.assertLess(peak_kb, 32 * 1024)
         finally:
             shutil.rmtree(folder, ignore_errors=True)

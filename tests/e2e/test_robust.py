@@ -11,7 +11,7 @@ import time
 import unittest
 
 import harness
-from harness import rgb, settings_line, wait_until
+from harness import HANG_GUARD_S, rgb, settings_line, wait_until
 
 BACKGROUND = rgb((5, 12, 40))
 PANEL = rgb((55, 55, 0))
@@ -64,9 +64,10 @@ class PromptScenario(harness.Scenario):
                                         stdout=self.terminal.slave, stderr=self.stderr,
                                         env=self.env(), start_new_session=True)
         self.processes.append(self.program)
-        self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND, 15, "the show")
+        self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND, HANG_GUARD_S, "the show")
         self.key("F1")
-        wait_until(lambda: PROMPT in self.terminal.output, 10, what="the prompt on the terminal")
+        wait_until(lambda: PROMPT in self.terminal.output, HANG_GUARD_S,
+                   what="the prompt on the terminal")
         self.assertIn(b"File not found in module VORELLA5", bytes(self.terminal.output))
 
     def still_running_after(self, seconds):
@@ -79,28 +80,29 @@ class PromptScenario(harness.Scenario):
             self.key(modifier)
             self.assertTrue(self.still_running_after(0.5), "%s dismissed the prompt" % modifier)
         self.key("a")
-        self.assertEqual(self.program.wait(timeout=10), 255)
+        self.assertEqual(self.program.wait(timeout=HANG_GUARD_S), 255)
 
     def test_window_closed_keeps_the_error_status(self):
         self.start_on_terminal()
-        window = wait_until(self.window_ids, 10, what="the window")[0]
+        window = wait_until(self.window_ids, HANG_GUARD_S, what="the window")[0]
         subprocess.run(["xdotool", "windowclose", window], env=self.env(), timeout=10)
-        self.assertEqual(self.program.wait(timeout=10), 255)
+        self.assertEqual(self.program.wait(timeout=HANG_GUARD_S), 255)
         self.assertEqual(self.window_ids(), [])
 
     def test_sigterm_ends_it_as_a_signal(self):
         self.start_on_terminal()
         self.program.send_signal(signal.SIGTERM)
         # Dies by the signal after its closing sequence, as a shell's 128 + 15.
-        self.assertEqual(self.program.wait(timeout=5), -signal.SIGTERM)
+        self.assertEqual(self.program.wait(timeout=HANG_GUARD_S), -signal.SIGTERM)
 
 
 class InputScenario(harness.ShowFolderScenario):
     def test_an_empty_pipe_does_not_hold_the_show(self):
         self.start(stdin=subprocess.PIPE)  # the writer never writes
-        self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND and len(p.colours()) > 1, 20,
+        self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND and len(p.colours()) > 1,
+                              HANG_GUARD_S,
                               "the first ring")
-        window = wait_until(self.window_ids, 10, what="the window")[0]
+        window = wait_until(self.window_ids, HANG_GUARD_S, what="the window")[0]
         subprocess.run(["xdotool", "windowclose", window], env=self.env(), timeout=10)
         self.assertEqual(self.finish()[0], 0)
 
@@ -108,8 +110,8 @@ class InputScenario(harness.ShowFolderScenario):
         self.start(stdin=subprocess.PIPE)
         self.program.stdin.write(b"k")  # opens the panel, which then waits for the next byte
         self.program.stdin.flush()
-        self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), 20, "the panel")
-        window = wait_until(self.window_ids, 10, what="the window")[0]
+        self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), HANG_GUARD_S, "the panel")
+        window = wait_until(self.window_ids, HANG_GUARD_S, what="the window")[0]
         subprocess.run(["xdotool", "windowclose", window], env=self.env(), timeout=10)
         self.assertEqual(self.finish()[0], 0)
         self.assertEqual(self.read("VORELLA.INI"), settings_line(5, 12, 40))  # nothing saved
@@ -125,13 +127,13 @@ class InputScenario(harness.ShowFolderScenario):
 
     def fifo_read_me(self):
         self.start()
-        self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND, 15, "the show")
+        self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND, HANG_GUARD_S, "the show")
         self.key("F1")
         try:
-            status = self.program.wait(timeout=5)
+            status = self.program.wait(timeout=HANG_GUARD_S)
         except subprocess.TimeoutExpired:
             self.program.send_signal(signal.SIGTERM)  # still opening it: a signal must end that
-            status = self.program.wait(timeout=5)
+            status = self.program.wait(timeout=HANG_GUARD_S)
         status, out, err = self.finish()
         self.assertEqual(status, 255)
         self.assertTrue(out.startswith(b"\nPath/File access error in module VORELLA5"), out)
@@ -149,17 +151,12 @@ class InputScenario(harness.ShowFolderScenario):
     def sigterm_during_the_read(self, path):
         self.start()
 
-        def reading():
-            try:
-                return any(os.readlink("/proc/%d/fd/%s" % (self.program.pid, fd)) == path
-                           for fd in os.listdir("/proc/%d/fd" % self.program.pid))
-            except OSError:
-                return False
-        wait_until(reading, 20, 0.01, "the read of VORELLA.INI")
-        time.sleep(0.3)
+        # Well into the file, by what it has read, not by a time.
+        wait_until(lambda: (harness.read_offset(self.program.pid, path) or 0) >= 64 << 20,
+                   harness.HANG_GUARD_S, 0.01, "the read of VORELLA.INI")
         sent = time.monotonic()
         self.program.send_signal(signal.SIGTERM)
-        status = self.program.wait(timeout=10)
+        status = self.program.wait(timeout=HANG_GUARD_S)
         print("SIGTERM during the read: ended after %.0f ms" % ((time.monotonic() - sent) * 1000))
         self.assertEqual(status, -signal.SIGTERM)
 
@@ -218,7 +215,7 @@ class ClosedOutput(unittest.TestCase):
                                        stdout=write_end, stderr=subprocess.DEVNULL, env=env)
         finally:
             os.close(write_end)
-        self.assertEqual(program.wait(timeout=10), 255)
+        self.assertEqual(program.wait(timeout=HANG_GUARD_S), 255)
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 import harness
-from harness import rgb, settings_line, wait_until
+from harness import HANG_GUARD_S, rgb, settings_line, wait_until
 from xwindow import TestWindow
 
 BACKGROUND = rgb((5, 12, 40))
@@ -49,7 +49,7 @@ class ScreensaverScenario(harness.Scenario):
             if shot.rgb(201, 101) == BACKGROUND and len(colours) > 1:
                 return shot
             return None
-        return wait_until(shot_with_stars, 15, 0.1, "stars in the screensaver window")
+        return wait_until(shot_with_stars, HANG_GUARD_S, 0.1, "stars in the screensaver window")
 
 
 class OptionsScenario(harness.Scenario):
@@ -177,20 +177,23 @@ class DaemonScenario(harness.Scenario):
                                   stderr=log, **self.as_user())
         self.processes.append(daemon)
         log.close()
-        wait_until(lambda: self.command("-time").returncode == 0, 30, 0.2, "the daemon")
+        wait_until(lambda: self.command("-time").returncode == 0, HANG_GUARD_S, 0.2, "the daemon")
         self.assertEqual(self.command("-activate").returncode, 0)
-        wait_until(self.show_pids, 30, 0.2, "the daemon to start the display mode")
+        wait_until(self.show_pids, HANG_GUARD_S, 0.2, "the daemon to start the display mode")
         # The show in the daemon's window: the default settings' background, and stars on it.
         background = rgb((0, 0, 20))
-        self.wait_for_picture(lambda p: p.at(4, 4) == background and len(p.colours()) > 2, 30,
+        self.wait_for_picture(lambda p: p.at(4, 4) == background and len(p.colours()) > 2,
+                              HANG_GUARD_S,
                               "stars on the default background")
         # A cycle ends the mode with SIGTERM, and the daemon says how it ended.
         wait_until(lambda: "(vorella) exited" in self.log(), self.cycle_s + 30, 0.5, "a cycle")
         self.assertEqual(self.command("-deactivate").returncode, 0)
         pids = self.show_pids()
-        wait_until(lambda: not any(os.path.exists("/proc/%d" % pid) for pid in pids), 20, 0.2,
+        wait_until(lambda: not any(os.path.exists("/proc/%d" % pid) for pid in pids), HANG_GUARD_S,
+                   0.2,
                    "every show to end")
-        gone = self.wait_for_picture(lambda p: p.count(background) == 0, 20, "the screen unblanked")
+        gone = self.wait_for_picture(lambda p: p.count(background) == 0, HANG_GUARD_S,
+                                     "the screen unblanked")
         self.assertNotIn(background, gone.colours())
         harness.stop_process(daemon)
 

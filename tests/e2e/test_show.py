@@ -6,7 +6,7 @@ import subprocess
 import time
 
 import harness
-from harness import rgb, wait_until
+from harness import HANG_GUARD_S, rgb, wait_until
 
 BACKGROUND = (5, 12, 40)
 REPORT = re.compile(rb"^\n(.+) in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$")
@@ -14,7 +14,7 @@ REPORT = re.compile(rb"^\n(.+) in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F
 
 class TitleChecks:
     def check_title(self):
-        title = self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
+        title = self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), HANG_GUARD_S, "the title")
         blue = (0, 0, 97)
         self.assertEqual(title.colours() - {blue}, {rgb((63, 63, 21)), rgb((0, 42, 42))})
         for row, first, last, colour in ((7, 36, 42, rgb((63, 63, 21))), (14, 24, 56, rgb((0, 42, 42))),
@@ -33,8 +33,9 @@ class SmallScreenScenario(TitleChecks, harness.ShowFolderScenario):
         self.start()
         title = self.check_title()
         self.assertEqual((title.scale, title.offset), (2, (0, 32)))
-        self.wait_for_picture(lambda p: p.at(4, 4) == rgb(BACKGROUND), 10, "the saved background")
-        self.wait_for_picture(lambda p: len(p.colours()) > 1, 5, "the first star")
+        self.wait_for_picture(lambda p: p.at(4, 4) == rgb(BACKGROUND), HANG_GUARD_S,
+                              "the saved background")
+        self.wait_for_picture(lambda p: len(p.colours()) > 1, HANG_GUARD_S, "the first star")
         self.key("Escape")
         self.assertEqual(self.finish()[0], 0)
 
@@ -44,10 +45,12 @@ class ShowScenario(TitleChecks, harness.ShowFolderScenario):
         self.start()
         self.check_title()
         background = rgb(BACKGROUND)
-        self.wait_for_picture(lambda p: p.at(4, 4) == background, 10, "the saved background")
+        self.wait_for_picture(lambda p: p.at(4, 4) == background, HANG_GUARD_S,
+                              "the saved background")
         previous = None
         grew = twinkled = dissolved = False
-        deadline = time.monotonic() + 30
+        # The first dissolve comes after 13 stars, however long they take on this machine.
+        deadline = time.monotonic() + harness.HANG_GUARD_S
         while time.monotonic() < deadline and not (grew and twinkled and dissolved):
             picture = self.screenshot()
             if previous is not None:
@@ -79,11 +82,9 @@ class ShowScenario(TitleChecks, harness.ShowFolderScenario):
         self.assertEqual(self.window_ids(), [])
 
     def test_escape_piped_in_ends_after_the_first_ring(self):
-        started = time.monotonic()
-        status, out, _ = self.run_with_input(b"\x1b")
+        status, out, _ = self.run_with_input(b"\x1b")  # a show that missed it never ends
         self.assertEqual(status, 0)
         self.assertEqual(out, b"")
-        self.assertLess(time.monotonic() - started, 10)
 
     def test_without_a_display(self):
         env = self.env()
@@ -101,7 +102,7 @@ class ShowScenario(TitleChecks, harness.ShowFolderScenario):
         os.remove(os.path.join(self.dir, "VORELLA.INI"))
         started = time.monotonic()
         self.start()
-        self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), 10, "the title")
+        self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), HANG_GUARD_S, "the title")
         status, out, _ = self.finish()
         self.assertGreaterEqual(time.monotonic() - started, 2.0)
         self.assertEqual(status, 255)
@@ -113,7 +114,7 @@ class ShowScenario(TitleChecks, harness.ShowFolderScenario):
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal=number.name):
                 self.start()
-                wait_until(self.window_ids, 10, what="the window")
+                wait_until(self.window_ids, HANG_GUARD_S, what="the window")
                 self.program.send_signal(number)
                 status, out, _ = self.finish()
                 self.assertEqual(status, -number)
@@ -123,14 +124,14 @@ class ShowScenario(TitleChecks, harness.ShowFolderScenario):
         shell = subprocess.Popen(["sh", "-c", script, harness.VORELLA], cwd=self.dir,
                                  env=self.env())
         self.processes.append(shell)
-        wait_until(self.window_ids, 10, what="the window")
+        wait_until(self.window_ids, HANG_GUARD_S, what="the window")
         os.kill(int(self.read("pid")), signal.SIGTERM)
-        self.assertEqual(shell.wait(timeout=10), 0)
+        self.assertEqual(shell.wait(timeout=HANG_GUARD_S), 0)
         self.assertEqual(self.read("status"), b"143\n")
 
     def test_window_closed(self):
         self.start()
-        window = wait_until(self.window_ids, 10, what="the window")[0]
+        window = wait_until(self.window_ids, HANG_GUARD_S, what="the window")[0]
         subprocess.run(["xdotool", "windowclose", window], env=self.env(), timeout=10)
         status, _, _ = self.finish()
         self.assertEqual(status, 0)

@@ -3,7 +3,7 @@ import os
 import re
 
 import harness
-from harness import rgb, settings_line
+from harness import HANG_GUARD_S, rgb, settings_line
 
 PAGE = rgb((0, 0, 29))
 TEXT = rgb((0, 39, 55))
@@ -23,28 +23,29 @@ class ViewerScenario(harness.Scenario):
     def open_viewer(self):
         self.key("F1")
         return self.wait_for_picture(
-            lambda p: p.at(0, 0) == PAGE and TEXT in p.cell_colours(30, 2), 10, "page 1")
+            lambda p: p.at(0, 0) == PAGE and TEXT in p.cell_colours(30, 2), HANG_GUARD_S, "page 1")
 
     def test_pages_prompts_and_return(self):
         self.start()
-        self.wait_for_picture(lambda p: p.at(4, 4) == SAVED, 10, "the show")
+        self.wait_for_picture(lambda p: p.at(4, 4) == SAVED, HANG_GUARD_S, "the show")
         first = self.open_viewer()
         self.assertIn(TEXT, first.cell_colours(1, 8))
         self.assertNotIn(TEXT, first.cell_colours(1, 7))
         self.assertIn(TEXT, first.cell_colours(29, 8))
         self.key("space")
-        second = self.wait_for_picture(lambda p: TEXT in p.cell_colours(30, 25), 5, "page 2")
+        second = self.wait_for_picture(lambda p: TEXT in p.cell_colours(30, 25), HANG_GUARD_S,
+                                       "page 2")
         self.assertNotIn(TEXT, second.cell_colours(30, 2))
         self.assertIn(TEXT, second.cell_colours(11, 8))  # lines 30 to 40
         self.assertNotIn(TEXT, second.cell_colours(12, 8))
         self.key("x")
-        back = self.wait_for_picture(lambda p: p.at(0, 0) == SAVED, 5, "the show again")
+        back = self.wait_for_picture(lambda p: p.at(0, 0) == SAVED, HANG_GUARD_S, "the show again")
         self.assertGreater(back.count(SAVED), 640 * 480 // 2)  # a cleared picture, new stars only
 
         # Esc at the last prompt reaches the show one ring later and ends it.
         self.open_viewer()
         self.key("space")
-        self.wait_for_picture(lambda p: TEXT in p.cell_colours(30, 25), 5, "page 2")
+        self.wait_for_picture(lambda p: TEXT in p.cell_colours(30, 25), HANG_GUARD_S, "page 2")
         self.key("Escape")
         status, out, _ = self.finish()
         self.assertEqual(status, 0)
@@ -53,7 +54,7 @@ class ViewerScenario(harness.Scenario):
     def test_missing_read_me(self):
         os.remove(os.path.join(self.dir, "READVRL.TXT"))
         self.start()
-        self.wait_for_picture(lambda p: p.at(4, 4) == SAVED, 10, "the show")
+        self.wait_for_picture(lambda p: p.at(4, 4) == SAVED, HANG_GUARD_S, "the show")
         self.key("F1")
         status, out, _ = self.finish()
         self.assertEqual(status, 255)

@@ -6,7 +6,7 @@ import signal
 import time
 
 import harness
-from harness import layout_picture, rgb, wait_until
+from harness import HANG_GUARD_S, layout_picture, rgb, wait_until
 from wayland import Weston
 
 BACKGROUND = rgb((5, 12, 40))
@@ -37,7 +37,7 @@ class WaylandScenario(harness.ShowFolderScenario):
             beside = [shot.rgb(x - 1, y), shot.rgb(x + w, y + h - 1)] if x > 0 else []
             colours = {shot.rgb(px, py) for py in range(y, y + h, 8) for px in range(x, x + w, 8)}
             return corners == [BACKGROUND] * 2 and set(beside) <= {(0, 0, 0)} and len(colours) > 1
-        wait_until(shown, 20, 0.2, "the show on the Wayland output")
+        wait_until(shown, HANG_GUARD_S, 0.2, "the show on the Wayland output")
 
     def test_the_picture_shows_and_esc_ends_with_0(self):
         self.start_on_wayland()

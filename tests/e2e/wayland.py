@@ -28,11 +28,11 @@ class Weston:
         socket_path = os.path.join(self.runtime_dir, self.socket)
         try:
             harness.wait_until(lambda: os.path.exists(socket_path) or self.process.poll() is not None,
-                               20, what="the weston socket")
+                               harness.HANG_GUARD_S, what="the weston socket")
             if self.process.poll() is not None:
                 raise RuntimeError("weston did not start: status %d" % self.process.returncode)
             # The output is made after the socket: wait until a client can take a screenshot.
-            harness.wait_until(lambda: self.try_screenshot() is not None, 20,
+            harness.wait_until(lambda: self.try_screenshot() is not None, harness.HANG_GUARD_S,
                                what="weston's first screenshot")
         except BaseException:
             self.stop()

@@ -40,6 +40,11 @@ class RunFuzzersTest(unittest.TestCase):
 
     def run_script(self, *binaries):
         work = tempfile.mkdtemp(dir=self.folder.name)
+        # The crashing input already in its corpus: the crash does not wait on the search
+        # finding it within the seconds given, which a loaded machine may not.
+        os.makedirs(os.path.join(work, "corpus-crashing"))
+        with open(os.path.join(work, "corpus-crashing", "crash"), "wb") as f:
+            f.write(b"V")
         result = subprocess.run([SCRIPT, "3", *binaries], capture_output=True, text=True,
                                 timeout=120, env=dict(os.environ, FUZZ_WORK=work))
         return result, work

@@ -1,50 +1,34 @@
 #!/usr/bin/env python3
-"""vorella-render --rings 300000 with its resident memory sampled along the way: flat, at most
-1 MB of growth after the first thousand rings."""
+"""vorella-render over ever more rings, up to 1,200,000 (SOAK_RINGS): the peak resident memory
+of each run, read as it ends, at most 1 MB above that of a run of 1,000 rings. Sampled by the
+work done, never by the time it takes: a leak of a byte a ring shows, however fast the core."""
 import os
-import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from harness import settings_line  # noqa: E402
+from harness import run_with_peak_memory, settings_line  # noqa: E402
 
 render = os.environ["VORELLA_RENDER"]
-rings = int(os.environ.get("SOAK_RINGS", 300000))
-
-
-def rss_kb(pid):
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-    except FileNotFoundError:
-        return None
-    return None
-
+longest = int(os.environ.get("SOAK_RINGS", 1200000))
+allowed_growth_kb = 1024
 
 with tempfile.TemporaryDirectory(prefix="vorella-soak-") as folder:
     with open(os.path.join(folder, "VORELLA.INI"), "wb") as f:
         f.write(settings_line(0, 0, 20))
-    started = time.monotonic()
-    process = subprocess.Popen([render, "--rings", str(rings), "--out", "out.png"], cwd=folder)
-    samples = []
-    while process.poll() is None:
-        value = rss_kb(process.pid)
-        if value is not None:
-            samples.append((time.monotonic() - started, value))
-        time.sleep(0.05)
-    elapsed = time.monotonic() - started
-assert process.returncode == 0, process.returncode
-# A thousand rings take a few tens of milliseconds: the baseline is the first sample after 0.1 s.
-settled = [kb for t, kb in samples if t >= 0.1]
-assert len(settled) >= 5, samples
-baseline, peak = settled[0], max(settled)
-print("rings %d in %.1f s (%.0f rings/s); resident memory %d kB after the start, at most %d kB;"
-      " growth %d kB over %d samples" % (rings, elapsed, rings / elapsed, baseline, peak,
-                                         peak - baseline, len(settled)))
-if peak - baseline > 1024:
-    print("FAIL: memory grew by more than 1 MB")
+    peaks = []
+    for rings in sorted({1000, 10000, 100000, min(300000, longest), longest}):
+        out = os.path.join(folder, "out-%d.png" % rings)
+        status, peak_kb = run_with_peak_memory([render, "--rings", str(rings), "--out", out],
+                                               cwd=folder)
+        assert status == 0, (rings, status)
+        assert os.path.getsize(out) > 0, rings
+        peaks.append((rings, peak_kb))
+        print("%9d rings: peak resident memory %d kB" % (rings, peak_kb), flush=True)
+
+baseline_kb = peaks[0][1]
+growth_kb = max(kb for _, kb in peaks) - baseline_kb
+print("growth over %d rings: %d kB (at most %d)" % (longest, growth_kb, allowed_growth_kb))
+if growth_kb > allowed_growth_kb:
+    print("FAIL: memory grows with the rings")
     sys.exit(1)

@@ -16,8 +16,11 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,12 +37,31 @@ struct User {
 // as root, the user vorella-robust, made on first use (by another test process, perhaps).
 inline std::optional<User> normal_user() {
   if (::geteuid() != 0) return User{::geteuid(), ::getegid()};
-  for (int attempt = 0; attempt < 20; ++attempt) {
+  // Tried until made or found: another test process may hold the user database's lock. The
+  // limit only keeps a broken useradd from hanging the test.
+  for (int attempt = 0; attempt < 600; ++attempt) {
     if (const passwd* entry = ::getpwnam("vorella-robust"))
       return User{entry->pw_uid, entry->pw_gid};
     if (std::system("useradd --system --no-create-home --shell /usr/sbin/nologin vorella-robust "
                     ">/dev/null 2>&1") != 0)
-      ::usleep(100'000);  // another test process holds the user database's lock
+      ::usleep(100'000);
+  }
+  return std::nullopt;
+}
+
+// How far the process has read into the file at the absolute path, or nothing while it has it
+// not open.
+inline std::optional<int64_t> read_offset(pid_t pid, const std::filesystem::path& path) {
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    if (std::filesystem::read_symlink(entry.path(), error) != path) continue;
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" +
+                       entry.path().filename().string());
+    std::string field;
+    int64_t value = 0;
+    while (info >> field >> value)
+      if (field == "pos:") return value;
   }
   return std::nullopt;
 }

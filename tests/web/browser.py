@@ -130,7 +130,7 @@ class Browser:
     def state(self):
         return self.js("return document.documentElement.dataset.state || ''")
 
-    def wait_for_state(self, state, timeout_s=30):
+    def wait_for_state(self, state, timeout_s=harness.HANG_GUARD_S):
         wait_until(lambda: self.state() == state, timeout_s, "the page to be " + state)
 
     def status(self):

@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.join(browser.SOURCE, "tools", "icon"))
 sys.path.insert(0, os.path.join(browser.SOURCE, "tests", "e2e"))
 from png_indexed import read_indexed_png  # noqa: E402
 from png_read import Png  # noqa: E402
-from harness import rgb, settings_line  # noqa: E402
+from harness import HANG_GUARD_S, rgb, settings_line  # noqa: E402
 
 RENDER = os.environ.get("VORELLA_RENDER", os.path.join(browser.SOURCE, "build", "vorella-render"))
 TITLE = rgb((0, 0, 24))
@@ -134,14 +134,15 @@ class PageScenario(unittest.TestCase):
 
     def wait_for_show(self, background):
         return self.browser.wait_for_picture(
-            lambda p: p.at(4, 4) == background and len(p.colours()) > 1, 30, "stars")
+            lambda p: p.at(4, 4) == background and len(p.colours()) > 1, HANG_GUARD_S, "stars")
 
 
 class ShowScenario(PageScenario):
     def test_title_then_stars_on_the_saved_background(self):
         self.preset_settings(settings_line(5, 12, 40).decode())
         self.start()
-        title = self.browser.wait_for_picture(lambda p: p.at(0, 0) == TITLE, 20, "the title")
+        title = self.browser.wait_for_picture(lambda p: p.at(0, 0) == TITLE, HANG_GUARD_S,
+                                              "the title")
         self.assertIn(YELLOW, title.cell_colours(7, 37))
         self.assertNotIn(SAVED, title.colours())
         self.wait_for_show(SAVED)
@@ -195,16 +196,17 @@ class ShowScenario(PageScenario):
         full = lambda: self.browser.js("return !!document.fullscreenElement")  # noqa: E731
         button = self.browser.driver.find_element("id", "full")
         ActionChains(self.browser.driver).move_to_element(button).click().perform()
-        wait_until(full, 10, "full screen from the button")
-        wait_until(lambda: self.canvas_box() == fill_layout(*self.page_size()), 10,
+        wait_until(full, HANG_GUARD_S, "full screen from the button")
+        wait_until(lambda: self.canvas_box() == fill_layout(*self.page_size()), HANG_GUARD_S,
                    "the picture laid out on the whole screen")
         self.browser.key("F11")
-        wait_until(lambda: not full(), 10, "F11 to leave full screen")
+        wait_until(lambda: not full(), HANG_GUARD_S, "F11 to leave full screen")
         ActionChains(self.browser.driver).double_click(
             self.browser.driver.find_element("id", "screen")).perform()
-        wait_until(full, 10, "full screen from a double click")
+        wait_until(full, HANG_GUARD_S, "full screen from a double click")
         self.browser.key("F11")
-        wait_until(lambda: not full() and self.page_size() == window_size, 10, "the window again")
+        wait_until(lambda: not full() and self.page_size() == window_size, HANG_GUARD_S,
+                   "the window again")
         self.assertEqual(self.canvas_box(), fill_layout(*window_size))
         self.assertEqual(self.browser.state(), "running")
 
@@ -216,14 +218,16 @@ class AdjusterScenario(PageScenario):
         self.wait_for_show(SAVED)
         self.browser.type("kr")
         brighter = rgb((6, 12, 40))
-        self.browser.wait_for_picture(lambda p: p.at(4, 4) == brighter, 10, "a redder background")
+        self.browser.wait_for_picture(lambda p: p.at(4, 4) == brighter, HANG_GUARD_S,
+                                      "a redder background")
         self.assertEqual(self.browser.local_storage().encode(), settings_line(5, 12, 40))
         self.browser.type("\r")
-        wait_until(lambda: self.browser.local_storage().encode() == settings_line(6, 12, 40), 10,
+        wait_until(lambda: self.browser.local_storage().encode() == settings_line(6, 12, 40),
+                   HANG_GUARD_S,
                    "the saved levels")
         self.browser.driver.refresh()
         self.browser.wait_for_state("running")
-        self.browser.wait_for_picture(lambda p: p.at(0, 0) == TITLE, 20, "the title")
+        self.browser.wait_for_picture(lambda p: p.at(0, 0) == TITLE, HANG_GUARD_S, "the title")
         self.wait_for_show(brighter)
 
 
@@ -257,7 +261,7 @@ class ViewerScenario(PageScenario):
         self.wait_for_show(SAVED)
         self.browser.key("F1")
         page = self.browser.wait_for_picture(
-            lambda p: p.at(0, 0) == PAGE and TEXT in p.cell_colours(30, 2), 20, "page 1")
+            lambda p: p.at(0, 0) == PAGE and TEXT in p.cell_colours(30, 2), HANG_GUARD_S, "page 1")
         lines = data_file("READVRL.TXT").split(b"\r\n")[:29]
         for row, line in enumerate(lines, start=1):
             for col in range(1, 81):
@@ -285,14 +289,15 @@ class ViewerScenario(PageScenario):
             "return document.getElementById('again').checkVisibility()"))
         self.browser.js("document.getElementById('again').click()")
         self.browser.wait_for_state("running")
-        self.browser.wait_for_picture(lambda p: p.at(0, 0) == TITLE, 20, "the title again")
+        self.browser.wait_for_picture(lambda p: p.at(0, 0) == TITLE, HANG_GUARD_S,
+                                      "the title again")
 
     def test_ctrl_break_stops_at_the_next_beep(self):
         self.start()
         self.wait_for_show(rgb((0, 0, 20)))
         self.browser.key("Pause", modifiers=2)
         self.browser.key("F1")
-        self.browser.wait_for_picture(lambda p: shows_line(p, PROMPT), 20, "the prompt")
+        self.browser.wait_for_picture(lambda p: shows_line(p, PROMPT), HANG_GUARD_S, "the prompt")
         self.assertEqual(self.browser.state(), "running")
         self.browser.key("x", text="x")
         self.browser.wait_for_state("ended")
@@ -308,7 +313,7 @@ class SettingsFaultScenario(PageScenario):
 
     def expect_report(self, message, saved_colour_at_fault=False):
         # The report and the prompt stay on the screen until a key.
-        self.browser.wait_for_picture(lambda p: shows_line(p, PROMPT), 30, "the prompt")
+        self.browser.wait_for_picture(lambda p: shows_line(p, PROMPT), HANG_GUARD_S, "the prompt")
         self.assertEqual(self.browser.state(), "running")
         self.browser.key("x", text="x")
         self.browser.wait_for_state("ended")

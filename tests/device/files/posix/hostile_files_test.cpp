@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -25,7 +26,8 @@ using testing::in_child;
 using testing::TempFolder;
 using testing::VirtualDevice;
 
-constexpr unsigned deadline_s = 20;
+// Only for a reader that blocks or spins: generous, as a loaded machine may be slow.
+constexpr unsigned deadline_s = 120;
 constexpr int wrong_detail = 90;
 
 // The error code that the call raises as the child's exit code (0 for none, the status for a
@@ -126,10 +128,17 @@ TEST(HostileFiles, EndSignalStopsTheReadOfAHugeFileOfNulBytes) {
     });
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::usleep(200'000);  // well into the file
-    ::kill(reader_pid, SIGTERM);
+    // Well into the file, by what it has read, not by a time; the reader's alarm ends the wait
+    // if it never gets there.
+    const auto path = fs::absolute(name);
     int status = 0;
-    ::waitpid(reader_pid, &status, 0);
+    bool ended = false;
+    while (!ended && testing::read_offset(reader_pid, path).value_or(0) < (int64_t{64} << 20))
+      if (!(ended = ::waitpid(reader_pid, &status, WNOHANG) == reader_pid)) ::usleep(1000);
+    if (!ended) {
+      ::kill(reader_pid, SIGTERM);
+      ::waitpid(reader_pid, &status, 0);
+    }
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     ::close(ready[0]);
