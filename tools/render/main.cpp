@@ -8,7 +8,7 @@
 #include "device/files/posix/streamed_file.h"
 #include "device/files/posix/whole_file.h"
 #include "output_file.h"
-#include "platform/posix/posix_console.h"
+#include "platform/posix/posix_signals.h"
 #include "platform/virtual/virtual_platform.h"
 #include "png_writer.h"
 #include "program/program_end.h"
