@@ -233,6 +233,10 @@ class PlacesTest(unittest.TestCase):
         os.mkdir(self.home)
 
     def tearDown(self):
+        # A folder a test made read-only is made writable first: the test need not be root.
+        for folder, _, _ in os.walk(self.top):
+            if not os.path.islink(folder):
+                os.chmod(folder, 0o755)
         shutil.rmtree(self.top, ignore_errors=True)
 
     def environment(self, **env):
@@ -451,6 +455,9 @@ class PlacesTest(unittest.TestCase):
             os.chmod(top, 0o755)
         for read_me in (None, "/gone/share/vorella/READVRL.TXT"):
             with self.subTest(read_me=read_me):
+                # Writable again for the test itself, which need not be root.
+                if os.path.isdir(self.folder()):
+                    os.chmod(self.folder(), 0o755)
                 self.clear_folder()
                 write(self.folder("VORELLA.INI"), settings_line(3, 3, 3))
                 if read_me:
@@ -460,7 +467,9 @@ class PlacesTest(unittest.TestCase):
                 self.assertEqual(sorted(os.listdir(self.folder())),
                                  (["READVRL.TXT"] if read_me else []) + ["VORELLA.INI"])
                 self.assertEqual(read(self.folder("VORELLA.INI")), settings_line(3, 3, 3))
+                os.chmod(self.folder(), 0o755)
                 os.remove(self.folder("VORELLA.INI"))
+                os.chmod(self.folder(), 0o555)
                 result = self.launch(preexec_fn=as_unprivileged_user)
                 self.assertEqual((result.returncode, result.stdout), (1, b""))
                 self.assertIn(b"vorella-launch: ", result.stderr)
