@@ -87,7 +87,51 @@ def wait_until(condition, timeout_s, what, interval_s=0.1):
     return harness.wait_until(condition, timeout_s, interval_s, what)
 
 
-class Browser:
+class PageDriver:
+    """What the tests ask of the page in any browser, through the driver's js(script, *args),
+    which runs a function body with its arguments."""
+
+    def state(self):
+        return self.js("return document.documentElement.dataset.state || ''")
+
+    def wait_for_state(self, state, timeout_s=harness.HANG_GUARD_S):
+        wait_until(lambda: self.state() == state, timeout_s, "the page to be " + state)
+
+    def status(self):
+        return int(self.js("return document.documentElement.dataset.status"))
+
+    def console_text(self):
+        return self.js("return document.getElementById('console').textContent")
+
+    def local_storage(self, key=SETTINGS_KEY):
+        return self.js("return window.localStorage.getItem(arguments[0])", key)
+
+    def set_local_storage(self, value, key=SETTINGS_KEY):
+        self.js("window.localStorage.setItem(arguments[0], arguments[1])", key, value)
+
+    def picture(self):
+        """The picture last shown on the canvas, 640 x 480 as rows of (r, g, b), whatever size
+        the canvas is scaled to."""
+        encoded = self.js("""
+            const data = vorellaPage.picture() || new Uint8Array(640 * 480 * 4);
+            let text = '';
+            for (let i = 0; i < data.length; i += 8192)
+              text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+            return btoa(text);""")
+        data = base64.b64decode(encoded)
+        return Picture([[tuple(data[(y * 640 + x) * 4:(y * 640 + x) * 4 + 3]) for x in range(640)]
+                        for y in range(480)])
+
+    def wait_for_picture(self, condition, timeout_s, what):
+        last = [None]
+
+        def check():
+            last[0] = self.picture()
+            return last[0] if condition(last[0]) else None
+        return wait_until(check, timeout_s, what, interval_s=0.2)
+
+
+class Browser(PageDriver):
     """One headless Chromium with a fresh profile, its window of the given size."""
 
     def __init__(self, width=1000, height=750, before_page=None, phone=False):
@@ -127,24 +171,6 @@ class Browser:
     def open(self, url):
         self.driver.get(url)
 
-    def state(self):
-        return self.js("return document.documentElement.dataset.state || ''")
-
-    def wait_for_state(self, state, timeout_s=harness.HANG_GUARD_S):
-        wait_until(lambda: self.state() == state, timeout_s, "the page to be " + state)
-
-    def status(self):
-        return int(self.js("return document.documentElement.dataset.status"))
-
-    def console_text(self):
-        return self.js("return document.getElementById('console').textContent")
-
-    def local_storage(self, key=SETTINGS_KEY):
-        return self.js("return window.localStorage.getItem(arguments[0])", key)
-
-    def set_local_storage(self, value, key=SETTINGS_KEY):
-        self.js("window.localStorage.setItem(arguments[0], arguments[1])", key, value)
-
     def key(self, key, code=None, modifiers=0, text=None):
         """A key press and release as the keyboard gives it (modifiers: 1 Alt, 2 Ctrl, 4 Meta,
         8 Shift)."""
@@ -177,26 +203,6 @@ class Browser:
                       "return [r.left + r.width / 2, r.top + r.height / 2]", element)
         self.tap(*box)
 
-    def picture(self):
-        """The picture last shown on the canvas, 640 x 480 as rows of (r, g, b), whatever size
-        the canvas is scaled to."""
-        encoded = self.js("""
-            const data = vorellaPage.picture() || new Uint8Array(640 * 480 * 4);
-            let text = '';
-            for (let i = 0; i < data.length; i += 8192)
-              text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
-            return btoa(text);""")
-        data = base64.b64decode(encoded)
-        return Picture([[tuple(data[(y * 640 + x) * 4:(y * 640 + x) * 4 + 3]) for x in range(640)]
-                        for y in range(480)])
-
-    def wait_for_picture(self, condition, timeout_s, what):
-        last = [None]
-
-        def check():
-            last[0] = self.picture()
-            return last[0] if condition(last[0]) else None
-        return wait_until(check, timeout_s, what, interval_s=0.2)
 
 
 class Picture(harness.Picture):

@@ -20,17 +20,10 @@ from browser import wait_until
 
 browser.needs_browser()
 
-sys.path.insert(0, os.path.join(browser.SOURCE, "tools"))
-sys.path.insert(0, os.path.join(browser.SOURCE, "tools", "icon"))
-sys.path.insert(0, os.path.join(browser.SOURCE, "tests", "e2e"))
-from png_indexed import read_indexed_png  # noqa: E402
-from png_read import Png  # noqa: E402
+from page_checks import (RENDER, SAVED, TITLE, YELLOW, data_file, desktop_scaled,  # noqa: E402
+                         fill_layout, pixels_differing, read_rgb_png, render_png, render_query)
 from harness import HANG_GUARD_S, rgb, settings_line  # noqa: E402
 
-RENDER = os.environ.get("VORELLA_RENDER", os.path.join(browser.SOURCE, "build", "vorella-render"))
-TITLE = rgb((0, 0, 24))
-YELLOW = rgb((63, 63, 21))
-SAVED = rgb((5, 12, 40))
 PAGE = rgb((0, 0, 29))
 TEXT = rgb((0, 39, 55))
 REPORT = re.compile(r"^\n(?P<message>[A-Za-z/ ]+) in module VORELLA5 at address "
@@ -53,45 +46,6 @@ def shows_line(picture, text):
         if common:
             return True
     return False
-
-
-def data_file(name):
-    with open(os.path.join(browser.SOURCE, "data", name), "rb") as f:
-        return f.read()
-
-
-def fill_layout(width, height):
-    """The picture's rectangle on a surface, as the live program lays it out."""
-    if width * 3 <= height * 4:
-        w, h = width, width * 3 // 4
-    else:
-        w, h = height * 4 // 3, height
-    return ((width - w) // 2, (height - h) // 2, w, h)
-
-
-def read_rgb_png(data):
-    """Rows of (r, g, b) from an 8-bit RGB or RGBA PNG, as Chromium's screenshots are."""
-    png = Png(data)
-    assert png.colour_type in (2, 6)
-    return [[png.rgb(x, y) for x in range(png.width)] for y in range(png.height)]
-
-
-SCALE_PICTURE = os.environ.get("VORELLA_SCALE_PICTURE",
-                               os.path.join(browser.SOURCE, "build", "tests", "vorella_scale_picture"))
-
-
-def desktop_scaled(picture, width, height):
-    """The desktop scaler's rows of (r, g, b) for the picture scaled to fill width x height."""
-    colours = sorted(picture.colours())
-    assert len(colours) <= 16
-    palette = bytes(level for colour in colours + [(0, 0, 0)] * (16 - len(colours))
-                    for level in colour)
-    index = {colour: i for i, colour in enumerate(colours)}
-    pixels = bytes(index[pixel] for row in picture.rows for pixel in row)
-    scaled = subprocess.run([SCALE_PICTURE, str(width), str(height)], input=palette + pixels,
-                            capture_output=True, check=True).stdout
-    return [[tuple(scaled[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
-            for y in range(height)]
 
 
 class PageScenario(unittest.TestCase):
@@ -184,9 +138,7 @@ class ShowScenario(PageScenario):
                 expected = desktop_scaled(self.browser.picture(), w, h)
                 shot = read_rgb_png(self.browser.driver.get_screenshot_as_png())
                 self.assertEqual((len(shot[0]), len(shot)), (width * ratio, height * ratio))
-                differing = sum(1 for row in range(h) for col in range(w)
-                                if shot[y + row][x + col] != expected[row][col])
-                self.assertEqual(differing, 0)
+                self.assertEqual(pixels_differing(shot, (x, y), expected), 0)
 
     def test_full_screen_from_the_button_f11_and_a_double_click(self):
         self.start()
@@ -384,21 +336,6 @@ class SettingsFaultScenario(PageScenario):
 class RenderScenario(PageScenario):
     """Render mode against vorella-render, pixel for pixel."""
 
-    def render_png(self, arguments, keys):
-        folder = tempfile.mkdtemp(prefix="vorella-web-render-")
-        self.addCleanup(shutil.rmtree, folder, True)
-        for name in ("VORELLA.INI", "READVRL.TXT"):
-            with open(os.path.join(folder, name), "wb") as f:
-                f.write(data_file(name))
-        if keys is not None:
-            with open(os.path.join(folder, "keys"), "wb") as f:
-                f.write(keys)
-            arguments = arguments + ["--keys", "keys"]
-        result = subprocess.run([RENDER, *arguments, "--out", "out.png"], cwd=folder,
-                                capture_output=True, timeout=120)
-        _, _, palette, rows = read_indexed_png(os.path.join(folder, "out.png"))
-        return result.returncode, [[palette[i] for i in row] for row in rows]
-
     def test_render_mode_equals_vorella_render(self):
         runs = (
             (["--rings", "1"], None, "?"),
@@ -409,12 +346,9 @@ class RenderScenario(PageScenario):
         )
         for arguments, keys, mark in runs:
             with self.subTest(arguments=arguments, keys=keys):
-                status, expected = self.render_png(arguments, keys)
-                query = "&".join("%s=%s" % (name[2:], value)
-                                 for name, value in zip(arguments[::2], arguments[1::2]))
-                if keys is not None:
-                    query += "&keys=" + "".join("%%%02X" % byte for byte in keys)
-                self.browser.open(self.server.url + "index.html" + mark + query + "&scale=1")
+                status, expected = render_png(arguments, keys)
+                self.browser.open(self.server.url + "index.html" + mark +
+                                  render_query(arguments, keys) + "&scale=1")
                 self.browser.wait_for_state("rendered", 120)
                 self.assertEqual(self.browser.status(), status)
                 box = self.browser.js("const r = document.getElementById('screen')"

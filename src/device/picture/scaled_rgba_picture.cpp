@@ -14,17 +14,28 @@ void ScaledRgbaPicture::resize(int width, int height) {
   resized_ = true;
 }
 
-PictureLayout ScaledRgbaPicture::update(Screen& screen, bool everything) {
+std::span<const PictureLayout> ScaledRgbaPicture::update(Screen& screen, bool everything) {
   everything = everything || resized_;
   resized_ = false;
-  const PixelArea area =
-      everything ? PixelArea{0, 0, screen_width - 1, screen_height - 1} : area_to_present(screen);
+  written_.clear();
+  PresentAreas areas;
+  if (everything) {
+    areas.areas[0] = whole_picture_area;
+    areas.count = 1;
+  } else {
+    areas = areas_to_present(screen);
+  }
   screen.mark_shown();
-  if (area.empty() || pixels_.empty()) return {};
+  if (pixels_.empty()) return {};
   const PixelTarget target{
       pixels_.data(), width_, height_,
       static_cast<ptrdiff_t>(width_) * static_cast<ptrdiff_t>(sizeof(uint32_t))};
-  return scaler_.draw(screen.pixels, rgba_colours(screen.palette), area, target);
+  const PictureScaler::Colours colours = rgba_colours(screen.palette);
+  for (const PixelArea& area : areas) {
+    const PictureLayout written = scaler_.draw(screen.pixels, colours, area, target);
+    if (!written.empty()) written_.push_back(written);
+  }
+  return written_;
 }
 
 }  // namespace vorella

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "device/machine/screen.h"
@@ -18,8 +19,9 @@ class ScaledRgbaPicture {
   void resize(int width, int height);
 
   // Scales what changed since the screen was last shown (everything when asked or after a
-  // resize) and returns the canvas area written; the screen counts as shown afterwards.
-  PictureLayout update(Screen& screen, bool everything);
+  // resize) and returns the canvas areas written, which may overlap; the screen counts as
+  // shown afterwards. A new colour is scaled again only in the tiles that hold it.
+  std::span<const PictureLayout> update(Screen& screen, bool everything);
 
   const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(pixels_.data()); }
   int width() const { return width_; }
@@ -28,6 +30,7 @@ class ScaledRgbaPicture {
  private:
   PictureScaler scaler_;
   std::vector<uint32_t> pixels_;
+  std::vector<PictureLayout> written_;
   int width_ = 0;
   int height_ = 0;
   bool resized_ = true;

@@ -87,10 +87,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* vorella_web_picture() {
 void show_on_canvas(Screen& screen, bool everything) {
   PageCanvas& canvas = page_canvas();
   canvas.screen = &screen;
-  const PictureLayout area = canvas.picture.update(screen, everything);
-  if (area.empty()) return;
-  page_put_picture(canvas.picture.bytes(), canvas.picture.width(), canvas.picture.height(), area.x,
-                   area.y, area.width, area.height);
+  for (const PictureLayout& area : canvas.picture.update(screen, everything))
+    page_put_picture(canvas.picture.bytes(), canvas.picture.width(), canvas.picture.height(),
+                     area.x, area.y, area.width, area.height);
 }
 
 void forget_canvas_screen() {
