@@ -16,6 +16,8 @@ run_setup_disk 1234.4 MB
 run_setup_packages 412 packages
 test_setup_download 705 MB
 test_setup_disk 2.6 GB
+make_run_time 95 s
+make_test_time 1,250 s
 """
 
 
@@ -78,7 +80,8 @@ class MeasureFiguresTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         text = self.text()
         block = text[text.index("<!-- figures:"):text.index("<!-- /figures -->")]
-        for written in ("downloads 301 MB", "takes 1,234 MB", "adds 705 MB", "2,600 MB"):
+        for written in ("downloads 301 MB", "takes 1,234 MB", "adds 705 MB", "2,600 MB",
+                        "`make run` took 95 s", "`make test` 1,250 s"):
             self.assertIn(written, " ".join(block.split()))
         original = read(README)
         self.assertEqual(text[:text.index("<!-- figures:")],

@@ -16,6 +16,7 @@ import tempfile
 
 import browser
 from browser import wait_until
+import harness  # noqa: E402  (the hang guard)
 
 FIREFOX = shutil.which("firefox-esr") or shutil.which("firefox") or "/usr/bin/firefox-esr"
 
@@ -154,7 +155,8 @@ class Firefox(browser.PageDriver):
                        "Firefox's remote protocol port")
             if self.process.poll() is not None:
                 raise RuntimeError("Firefox ended at start: %s" % self.log_text())
-            port = wait_until(lambda: read_text(port_file).strip(), 10, "the port's number")
+            port = wait_until(lambda: read_text(port_file).strip(), harness.HANG_GUARD_S,
+                              "the port's number")
             self.client = Marionette(int(port))
             self.client.command("WebDriver:NewSession",
                                 {"capabilities": {"alwaysMatch": {"acceptInsecureCerts": False}}})

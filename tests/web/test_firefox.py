@@ -11,7 +11,7 @@ import firefox
 firefox.needs_firefox()
 
 import browser  # noqa: E402
-from harness import settings_line  # noqa: E402
+from harness import HANG_GUARD_S, settings_line  # noqa: E402
 from page_checks import (SAVED, TITLE, YELLOW, desktop_scaled, fill_layout,  # noqa: E402
                          pixels_differing, read_rgb_png, render_png, render_query)
 
@@ -44,11 +44,11 @@ class FirefoxScenario(unittest.TestCase):
         page.set_local_storage(settings_line(5, 12, 40).decode())
         page.open(self.server.url)
         page.wait_for_state("running")
-        title = page.wait_for_picture(lambda p: p.at(0, 0) == TITLE, 20, "the title")
+        title = page.wait_for_picture(lambda p: p.at(0, 0) == TITLE, HANG_GUARD_S, "the title")
         self.assertIn(YELLOW, title.cell_colours(7, 37))
         self.assertNotIn(SAVED, title.colours())
         stars = page.wait_for_picture(lambda p: p.at(4, 4) == SAVED and len(p.colours()) > 1,
-                                      30, "stars on the saved background")
+                                      HANG_GUARD_S, "stars on the saved background")
         # What Firefox shows is the picture: its background around the laid-out rectangle's
         # corner, and as many colours in it as the picture has.
         shot = read_rgb_png(page.screenshot_png())
