@@ -202,7 +202,11 @@ void x11_follow_foreign_window(void* sdl_window) {
 void x11_wait_for_event(void* display_pointer, int timeout_ms) {
   auto* display = static_cast<Display*>(display_pointer);
   if (XPending(display) > 0) return;  // already read from the connection
-  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  x11_wait_for_input(display, timeout_ms);
+}
+
+void x11_wait_for_input(void* display, int timeout_ms) {
+  pollfd connection{ConnectionNumber(static_cast<Display*>(display)), POLLIN, 0};
   ::poll(&connection, 1, timeout_ms);  // a signal ends it early, as it should
 }
 

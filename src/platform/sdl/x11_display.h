@@ -54,5 +54,8 @@ void x11_follow_foreign_window(void* sdl_window);
 
 // Sleeps until the X connection has an event, a signal arrives, or the time is up.
 void x11_wait_for_event(void* display, int timeout_ms);
+// The same, but events already read from the connection do not count: for an answer that
+// is still to come.
+void x11_wait_for_input(void* display, int timeout_ms);
 
 }  // namespace vorella

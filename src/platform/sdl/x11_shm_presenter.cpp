@@ -4,7 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <array>
@@ -24,9 +23,9 @@ namespace {
 
 // Two images take turns: while the server copies one, the next band is scaled into the other.
 constexpr size_t ring_size = 2;
-// Each image holds as many rows of the picture as fit (45 at 1920 x 1080, 22 at 4K), up to a
+// Each image holds as many rows of the picture as fit (22 at 1920 x 1080, 11 at 4K), up to a
 // number that an image's height in the protocol (16 bits) holds with room to spare.
-constexpr size_t image_bytes = 256 * 1024;
+constexpr size_t image_bytes = 128 * 1024;
 constexpr size_t max_image_rows = 1024;
 
 // A channel's place in a pixel: 8 bits from `shift` on, or -1 where the mask is not that.
@@ -98,8 +97,8 @@ struct X11ShmPresenter::Connection {
       if (!wait_until_free(slot)) return false;
     drop_images();
     image_width = 0;
-    image_rows = static_cast<int>(
-        std::min(image_bytes / (static_cast<size_t>(width) * 4), max_image_rows));
+    image_rows =
+        static_cast<int>(std::min(image_bytes / (static_cast<size_t>(width) * 4), max_image_rows));
     for (size_t i = 0; i < slots.size(); ++i) {
       char* data = static_cast<char*>(memory->data()) + i * image_bytes;
       slots[i].image =
@@ -136,9 +135,8 @@ struct X11ShmPresenter::Connection {
       }
       if (pending_end_signal() != 0 || window_was_lost()) return false;
       XFlush(display);
-      pollfd connection{ConnectionNumber(display), POLLIN, 0};
-      ::poll(&connection, 1, 100);  // a signal cuts it short
-      XEventsQueued(display, QueuedAfterReading);
+      x11_wait_for_input(display, 100);
+      XEventsQueued(display, QueuedAfterReading);  // a refusal reaches the error handler here
     }
     return true;
   }
@@ -277,8 +275,9 @@ PresentOutcome X11ShmPresenter::present(Screen& screen, bool everything) {
       x.next_slot = (x.next_slot + 1) % x.slots.size();
     }
   }
-  XFlush(x.display);
-  x.take_completions();  // those already here, so that they wake no one
+  // The last copies are waited for here, where the wait costs nothing, rather than left to wake
+  // the show's next rest with their completions.
+  for (Connection::Slot& slot : x.slots) x.wait_until_free(slot);
   shown_width_ = width;
   shown_height_ = height;
   screen.mark_shown();
