@@ -228,5 +228,66 @@ class TwoMonitors(DisplayScenario):
         self.show_on((1920, 0, 1280, 1024), (3800, 1070))
 
 
+def shared_segments(pid):
+    """The sizes of the System V shared memory segments a process has attached."""
+    sizes = []
+    with open("/proc/%d/maps" % pid) as f:
+        for line in f:
+            if "/SYSV" in line:
+                start, end = (int(a, 16) for a in line.split()[0].split("-"))
+                sizes.append(end - start)
+    return sizes
+
+
+class SharedMemoryOrNot(DisplayScenario):
+    """The window shown through MIT-SHM images of a few rows, and where the X server has no
+    MIT-SHM through SDL's window surface: the same pixels, every one of them, bars included.
+    At 1366 x 768 the picture has blended rows and columns, which a band's edge could spoil."""
+    screen_size = (1366, 768)
+
+    def settled_title(self, display):
+        """A screenshot of the title, once two in a row are the same."""
+        TITLE_BLUE = (0, 0, 97)
+        last = [None]
+
+        def settled():
+            path = os.path.join(self.dir, "title.xwd")
+            subprocess.run(["xwd", "-root", "-silent", "-out", path],
+                           env=self.env(DISPLAY=display), check=True, timeout=30)
+            shot = harness.Screenshot(path)
+            pixels = [value & 0xFFFFFF for value in shot.pixels]
+            same = pixels == last[0] and shot.rgb(200, 10) == TITLE_BLUE
+            last[0] = pixels
+            return pixels if same else None
+        return wait_until(settled, 10, 0.05, "the title, settled")
+
+    def title_on(self, display):
+        program = self.start(env=self.env(DISPLAY=display))
+        try:
+            return self.settled_title(display), shared_segments(program.pid)
+        finally:
+            self.key("Escape")
+            program.terminate()
+            program.wait(timeout=10)
+
+    def test_the_same_pixels_with_and_without_mit_shm(self):
+        width, height = self.screen_size
+        window_bytes = width * height * 4
+        shared, segments = self.title_on(self.xvfb.display)
+        self.assertTrue(segments, "no shared memory with an X server that has MIT-SHM")
+        self.assertLess(max(segments), window_bytes // 4, "an image of the whole window")
+        plain = harness.Xvfb(width, height, ["-extension", "MIT-SHM"])
+        try:
+            unshared, segments = self.title_on(plain.display)
+        finally:
+            plain.stop()
+        self.assertEqual(segments, [], "shared memory with an X server that has no MIT-SHM")
+        self.assertEqual(len(shared), len(unshared))
+        differ = [i for i, (a, b) in enumerate(zip(shared, unshared)) if a != b]
+        if differ:
+            self.fail("%d pixels differ, first at %d, %d"
+                      % (len(differ), differ[0] % width, differ[0] // width))
+
+
 if __name__ == "__main__":
     harness.run(__name__)

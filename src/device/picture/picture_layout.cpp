@@ -37,6 +37,20 @@ PictureLayout layout_picture(int surface_width, int surface_height, ScaleMode mo
   return centred(surface_width, surface_height, std::max(width, 1), std::max(height, 1));
 }
 
+PictureBars bars_beside(const PictureLayout& picture, int surface_width, int surface_height) {
+  const int right = picture.x + picture.width;
+  const int bottom = picture.y + picture.height;
+  const std::array<PictureLayout, 4> all{
+      {{0, 0, surface_width, picture.y},
+       {0, bottom, surface_width, surface_height - bottom},
+       {0, picture.y, picture.x, picture.height},
+       {right, picture.y, surface_width - right, picture.height}}};
+  PictureBars found;
+  for (const PictureLayout& bar : all)
+    if (!bar.empty()) found.bars[static_cast<size_t>(found.count++)] = bar;
+  return found;
+}
+
 ScaleMode scale_mode_from(const char* setting) {
   if (setting != nullptr && std::strcmp(setting, "whole") == 0) return ScaleMode::whole;
   return ScaleMode::fill;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace vorella {
@@ -22,6 +23,14 @@ struct PictureLayout {
 // The picture's rectangle on a surface of the given size: inside it, centred, 4:3 to within a
 // pixel of rounding, at least 1 x 1 on any surface of at least 1 x 1; empty on an empty one.
 PictureLayout layout_picture(int surface_width, int surface_height, ScaleMode mode);
+
+// The parts of a surface around the picture's rectangle, which stay black: up to four, none of
+// them empty, together the whole surface outside the picture.
+struct PictureBars {
+  std::array<PictureLayout, 4> bars{};
+  int count = 0;
+};
+PictureBars bars_beside(const PictureLayout& picture, int surface_width, int surface_height);
 
 // VORELLA_SCALE's value: "whole" keeps whole multiples, anything else (or nothing) fills.
 ScaleMode scale_mode_from(const char* setting);

@@ -47,9 +47,11 @@ void blend_rows(const uint8_t* upper, const uint8_t* lower, uint32_t share_upper
   blend_bytes(upper + i, lower + i, a, b, out + i, bytes - i);
 }
 
-inline uint32_t* target_row(const PixelTarget& target, int y) {
+// Where surface pixel (x, y) of the target lies.
+inline uint32_t* target_pixel(const PixelTarget& target, int x, int y) {
   return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) +
-                                     static_cast<ptrdiff_t>(y) * target.pitch_bytes);
+                                     static_cast<ptrdiff_t>(y - target.y) * target.pitch_bytes) +
+         (x - target.x);
 }
 
 }  // namespace
@@ -139,10 +141,11 @@ PictureLayout PictureScaler::draw(Pixels pixels, const Colours& colours, const P
   const PictureLayout area = target_area(source);
   if (area.empty() || target.pixels == nullptr) return {};
   // In layout coordinates, clipped to the target and the rows asked for.
-  const Span columns{std::max(area.x, 0) - layout_.x,
-                     std::min(area.x + area.width, target.width) - layout_.x};
-  const Span rows{std::max({area.y, within.first, 0}) - layout_.y,
-                  std::min({area.y + area.height, within.end, target.height}) - layout_.y};
+  const Span columns{std::max(area.x, target.x) - layout_.x,
+                     std::min(area.x + area.width, target.x + target.width) - layout_.x};
+  const Span rows{
+      std::max({area.y, within.first, target.y}) - layout_.y,
+      std::min({area.y + area.height, within.end, target.y + target.height}) - layout_.y};
   if (columns.end <= columns.first || rows.end <= rows.first) return {};
   if (across_.upwards && down_.upwards)
     draw_upwards(pixels, colours, columns, rows, target);
@@ -229,7 +232,7 @@ void PictureScaler::draw_upwards(Pixels pixels, const Colours& colours, Span col
   prepare_split_colours(colours);
   const auto width = static_cast<size_t>(columns.end - columns.first);
   for (int j = rows.first; j < rows.end; ++j) {
-    uint32_t* out = target_row(target, layout_.y + j) + layout_.x + columns.first;
+    uint32_t* out = target_pixel(target, layout_.x + columns.first, layout_.y + j);
     const auto index = static_cast<size_t>(j);
     const int row = down_.first_source[index];
     const uint32_t share = down_.first_share[index];
@@ -272,7 +275,7 @@ void PictureScaler::draw_averaged(Pixels pixels, const Colours& colours, Span co
       }
       for (size_t n = 0; n < width * 4; ++n) column_sums_[n] += row_weight * row_sums_[n];
     }
-    uint32_t* out = target_row(target, layout_.y + j) + layout_.x + columns.first;
+    uint32_t* out = target_pixel(target, layout_.x + columns.first, layout_.y + j);
     for (size_t x = 0; x < width; ++x) {
       uint32_t colour = 0;
       for (int channel = 0; channel < 4; ++channel)

@@ -12,12 +12,15 @@
 
 namespace vorella {
 
-// A caller's buffer of 32-bit pixels: width x height, rows pitch_bytes apart.
+// A caller's buffer of 32-bit pixels: width x height, rows pitch_bytes apart. It holds the
+// surface's pixels from (x, y) on: a band of a larger surface can be drawn on its own.
 struct PixelTarget {
   uint32_t* pixels = nullptr;
   int width = 0;
   int height = 0;
   ptrdiff_t pitch_bytes = 0;
+  int x = 0;
+  int y = 0;
 };
 
 // Target rows [first, end): a band of the target that one draw may be kept to.
@@ -42,7 +45,7 @@ class PictureScaler {
   void set_layout(const PictureLayout& layout);
   const PictureLayout& layout() const { return layout_; }
 
-  // The target pixels (in target coordinates) that depend on an area of the picture.
+  // The target pixels (in surface coordinates) that depend on an area of the picture.
   PictureLayout target_area(const PixelArea& source) const;
 
   // Writes the target pixels that depend on the source area, within the rows given, and

@@ -23,8 +23,8 @@ BandScaler::Job BandScaler::start(PictureScaler& scaler, PictureScaler::Pixels p
                                   const PixelTarget& target, int bands) {
   finish();  // a job left running would still use the target
   const PictureLayout area = scaler.target_area(source);
-  const int top = std::max(area.y, 0);
-  const int bottom = std::min(area.y + area.height, target.height);
+  const int top = std::max(area.y, target.y);
+  const int bottom = std::min(area.y + area.height, target.y + target.height);
   if (area.empty() || bottom <= top) return Job(nullptr, 0);
   bands = std::clamp(bands, 1, std::min(max_bands, bottom - top));
   if (!worker_.joinable() && !worker_refused_) worker_refused_ = !start_worker();

@@ -5,20 +5,27 @@
 #include "platform/sdl/sdl_reason.h"
 #include "platform/sdl/surface_presenter.h"
 #include "platform/sdl/wayland_presenter.h"
+#include "platform/sdl/x11_shm_presenter.h"
 
 namespace vorella {
 
 std::unique_ptr<Presenter> presenter_for(SDL_Window* window, ScaleMode mode, std::string& reason) {
   const char* driver = SDL_GetCurrentVideoDriver();
+  // Why the display's own shared memory could not be had, should the fallback fail too.
+  std::string not_shared;
   if (driver != nullptr && std::strcmp(driver, "wayland") == 0) {
-    std::string not_shared;
     if (auto presenter = WaylandPresenter::attach(window, mode, not_shared)) return presenter;
   }
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+    if (auto presenter = X11ShmPresenter::attach(window, mode, not_shared)) return presenter;
+  }
+  // SDL's window surface is made only here, where no presenter of the display's own is used.
   if (SDL_GetWindowSurface(window) == nullptr) {
     // Running on without a surface would show nothing at all.
     reason = sdl_reason(std::string("cannot show the picture on the ") +
                         (driver != nullptr ? driver : "current") +
                         " display: SDL has no window surface");
+    if (!not_shared.empty()) reason += "; no shared memory either: " + not_shared;
     return nullptr;
   }
   return std::make_unique<SurfacePresenter>(window, mode);

@@ -90,8 +90,9 @@ std::optional<std::string> SdlPlatform::start_video() {
   is_x11_ = std::strcmp(driver, "x11") == 0;
   if (is_x11_) {
     watch_for_lost_window();
-    // The window surface goes straight to the X server (shared memory), not through GL.
-    // Elsewhere (Wayland) SDL's window surface exists only through its texture path.
+    // Where SDL's window surface is used (the X server shares no memory with this process),
+    // it goes straight to the X server, not through GL. Elsewhere (Wayland) SDL's window
+    // surface exists only through its texture path.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   return std::nullopt;

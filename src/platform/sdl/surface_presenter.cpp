@@ -14,19 +14,15 @@ PixelTarget target_of(SDL_Surface* surface) {
   return {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch};
 }
 
-// The parts of the surface around the picture's rectangle, which the picture covers itself.
+// The black bars beside the picture, as SDL rectangles.
 int bars_beside_picture(const SDL_Surface* surface, const PictureLayout& picture,
                         std::array<SDL_Rect, 4>& bars) {
-  const int right = picture.x + picture.width;
-  const int bottom = picture.y + picture.height;
-  const std::array<SDL_Rect, 4> all{{{0, 0, surface->w, picture.y},
-                                     {0, bottom, surface->w, surface->h - bottom},
-                                     {0, picture.y, picture.x, picture.height},
-                                     {right, picture.y, surface->w - right, picture.height}}};
-  int count = 0;
-  for (const SDL_Rect& bar : all)
-    if (bar.w > 0 && bar.h > 0) bars[static_cast<size_t>(count++)] = bar;
-  return count;
+  const PictureBars found = bars_beside(picture, surface->w, surface->h);
+  for (int i = 0; i < found.count; ++i) {
+    const PictureLayout& bar = found.bars[static_cast<size_t>(i)];
+    bars[static_cast<size_t>(i)] = {bar.x, bar.y, bar.width, bar.height};
+  }
+  return found.count;
 }
 
 bool fill_beside_picture(SDL_Surface* surface, const PictureLayout& picture) {

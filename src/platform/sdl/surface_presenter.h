@@ -14,7 +14,7 @@
 
 namespace vorella {
 
-// Shows the picture in the window's own SDL surface (on X11 an image in shared memory), laid
+// Shows the picture in the window's own SDL surface (an image of the whole window), laid
 // out for the surface's size at every showing and centred on black. Only what changed since
 // the last showing is converted and sent: the changed area, and the rows that hold a
 // recoloured slot. The black bars beside the picture are sent only when the window needs

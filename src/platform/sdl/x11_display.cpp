@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "base/program_name.h"
 #include "base/run_error.h"
@@ -23,6 +24,8 @@ bool lost = false;
 Window watched_window = None;
 std::string first_error;  // any other refused request, in words
 bool error_reported = false;
+bool trapping = false;  // while x11_refusal_of waits: refusals are the caller's
+std::string trapped_error;
 
 std::string error_words(Display* display, const XErrorEvent& error) {
   char text[160] = "";
@@ -44,7 +47,8 @@ int on_x_error(Display* display, XErrorEvent* error) {
     lost = true;
     return 0;
   }
-  if (first_error.empty()) first_error = error_words(display, *error);
+  std::string& kept = trapping ? trapped_error : first_error;
+  if (kept.empty()) kept = error_words(display, *error);
   return 0;
 }
 
@@ -95,6 +99,20 @@ std::optional<std::string> take_x_error() {
 
 bool window_was_lost() {
   return lost;
+}
+
+std::optional<std::string> x11_refusal_of(void* display_pointer,
+                                          const std::function<void()>& requests) {
+  auto* display = static_cast<Display*>(display_pointer);
+  watch_for_lost_window();
+  XSync(display, False);  // earlier requests' errors stay the program's
+  trapping = true;
+  trapped_error.clear();
+  requests();
+  XSync(display, False);
+  trapping = false;
+  if (trapped_error.empty()) return std::nullopt;
+  return std::move(trapped_error);
 }
 
 void* x11_display_of(void* sdl_window) {
@@ -184,7 +202,11 @@ void x11_follow_foreign_window(void* sdl_window) {
 void x11_wait_for_event(void* display_pointer, int timeout_ms) {
   auto* display = static_cast<Display*>(display_pointer);
   if (XPending(display) > 0) return;  // already read from the connection
-  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  x11_wait_for_input(display, timeout_ms);
+}
+
+void x11_wait_for_input(void* display, int timeout_ms) {
+  pollfd connection{ConnectionNumber(static_cast<Display*>(display)), POLLIN, 0};
   ::poll(&connection, 1, timeout_ms);  // a signal ends it early, as it should
 }
 

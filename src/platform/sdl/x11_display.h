@@ -4,6 +4,7 @@
 // destroyed from outside and a server that goes away, finding a window manager and the
 // monitors, and sleeping until the connection has an event.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ void watch_window_destroyed(void* sdl_window);
 // Any other X error, in words, the first time it is asked for after it happened: the error
 // stop is made once, not again for each later error.
 std::optional<std::string> take_x_error();
+
+// Sends requests whose refusal the caller answers itself (shared memory that the server will
+// not attach) and waits for the server's answers: the first refusal, in words, is returned
+// instead of kept as the program's error. A lost window still counts as lost.
+std::optional<std::string> x11_refusal_of(void* display, const std::function<void()>& requests);
 
 // The X display of an SDL window, or null on another video driver.
 void* x11_display_of(void* sdl_window);
@@ -48,5 +54,8 @@ void x11_follow_foreign_window(void* sdl_window);
 
 // Sleeps until the X connection has an event, a signal arrives, or the time is up.
 void x11_wait_for_event(void* display, int timeout_ms);
+// The same, but events already read from the connection do not count: for an answer that
+// is still to come.
+void x11_wait_for_input(void* display, int timeout_ms);
 
 }  // namespace vorella

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace vorella {
 namespace {
@@ -57,6 +59,32 @@ TEST(PictureLayout, CommonScreens) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     EXPECT_EQ(layout_picture(c.width, c.height, c.mode), c.expected);
   }
+}
+
+// The bars and the picture cover every pixel of the surface once, whatever the layout.
+TEST(PictureLayout, BarsCoverTheRestOfTheSurfaceOnce) {
+  const int sizes[][2] = {{1, 1},      {640, 480},   {700, 480}, {640, 500},  {725, 407},
+                          {1366, 768}, {1920, 1080}, {300, 900}, {1300, 1000}};
+  for (ScaleMode mode : {ScaleMode::fill, ScaleMode::whole}) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
+      const PictureLayout picture = layout_picture(size[0], size[1], mode);
+      const PictureBars found = bars_beside(picture, size[0], size[1]);
+      std::vector<int> covered(static_cast<size_t>(size[0] * size[1]), 0);
+      auto cover = [&](const PictureLayout& part) {
+        ASSERT_FALSE(part.empty());
+        for (int y = part.y; y < part.y + part.height; ++y)
+          for (int x = part.x; x < part.x + part.width; ++x) {
+            ASSERT_TRUE(x >= 0 && x < size[0] && y >= 0 && y < size[1]) << x << ", " << y;
+            ++covered[static_cast<size_t>(y * size[0] + x)];
+          }
+      };
+      cover(picture);
+      for (int bar = 0; bar < found.count; ++bar) cover(found.bars[static_cast<size_t>(bar)]);
+      EXPECT_TRUE(std::all_of(covered.begin(), covered.end(), [](int n) { return n == 1; }));
+    }
+  }
+  EXPECT_EQ(bars_beside({0, 0, 640, 480}, 640, 480).count, 0);
 }
 
 TEST(PictureLayout, EmptySurfaceAndSetting) {

@@ -264,5 +264,59 @@ TEST(PictureScaler, ADrawKeptToRowsWritesOnlyThem) {
   }
 }
 
+// A target that holds only a band of the surface (the picture's columns, a few rows from
+// some row on) gets exactly the surface's pixels there, band by band, and nothing beside.
+TEST(PictureScaler, ABandTargetGetsTheSurfacePixelsOfItsPlace) {
+  const auto screen = picture();
+  for (int y = 0; y < screen_height; ++y)
+    for (int x = 0; x < screen_width; ++x)
+      screen->at(x, y) = static_cast<ColourIndex>((x / 3 + y * 5) % 16);
+  PictureScaler::Colours colours{};
+  for (size_t slot = 0; slot < 16; ++slot) colours[slot] = 0xFF000000u | (slot * 0x0B0D11u);
+  const PixelArea part{101, 37, 402, 300};
+  for (const auto mode : {ScaleMode::fill, ScaleMode::whole}) {
+    for (const auto& size : {std::array{1920, 1080}, std::array{1366, 768}, std::array{725, 407},
+                             std::array{300, 500}}) {
+      for (const PixelArea& area : {whole, part}) {
+        for (const int rows : {1, 17, 45}) {
+          SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1] << ", " << rows
+                                          << " rows, from " << area.left << ", " << area.top);
+          PictureScaler scaler;
+          const PictureLayout layout = layout_picture(size[0], size[1], mode);
+          scaler.set_layout(layout);
+          Surface full(size[0], size[1]);
+          const PictureLayout expected = scaler.draw(screen->pixels, colours, area, full.target());
+          int drawn_rows = 0;
+          for (int top = expected.y; top < expected.y + expected.height; top += rows) {
+            Surface band(layout.width, rows);
+            PixelTarget target = band.target();
+            target.x = layout.x;
+            target.y = top;
+            const PictureLayout drawn =
+                scaler.draw(screen->pixels, colours, area, target, {top, top + rows});
+            ASSERT_EQ(drawn.x, expected.x);
+            ASSERT_EQ(drawn.width, expected.width);
+            ASSERT_EQ(drawn.y, top);
+            drawn_rows += drawn.height;
+            for (size_t i = 0; i < band.buffer.size(); ++i) {
+              if (!band.inside(i)) {
+                ASSERT_EQ(band.buffer[i], guard) << "written outside the band at " << i;
+              }
+            }
+            for (int y = 0; y < rows; ++y)
+              for (int x = 0; x < layout.width; ++x) {
+                const bool in_area = y < drawn.height && x + layout.x >= drawn.x &&
+                                     x + layout.x < drawn.x + drawn.width;
+                ASSERT_EQ(band.at(x, y), in_area ? full.at(x + layout.x, y + top) : guard)
+                    << x + layout.x << ", " << y + top;
+              }
+          }
+          EXPECT_EQ(drawn_rows, expected.height);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorella
