@@ -1,8 +1,9 @@
+#include "screens/read_me_viewer.h"
+
 #include <gtest/gtest.h>
 
 #include "program/program_end.h"
 #include "screens/read_me_reader.h"
-#include "screens/read_me_viewer.h"
 #include "show/star_cycle.h"
 #include "state/background_value.h"
 #include "support/test_support.h"

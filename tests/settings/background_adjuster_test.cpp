@@ -1,6 +1,7 @@
+#include "settings/background_adjuster.h"
+
 #include <gtest/gtest.h>
 
-#include "settings/background_adjuster.h"
 #include "settings/settings_format.h"
 #include "state/background_value.h"
 #include "support/test_support.h"

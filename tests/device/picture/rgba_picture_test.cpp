@@ -1,11 +1,11 @@
 // The page's canvas picture: shown piece by piece, it always equals the picture converted whole.
+#include "device/picture/rgba_picture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <random>
-
-#include "device/picture/rgba_picture.h"
 
 namespace vorella {
 namespace {

@@ -1,7 +1,5 @@
 #include "platform/posix/band_scaler.h"
 
-#include "support/guarded_surface.h"
-
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
@@ -12,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include "support/guarded_surface.h"
 
 namespace vorella {
 namespace {
