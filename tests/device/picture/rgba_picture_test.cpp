@@ -7,6 +7,8 @@
 #include <memory>
 #include <random>
 
+#include "support/random_show_steps.h"
+
 namespace vorella {
 namespace {
 
@@ -22,28 +24,9 @@ TEST(WebPicture, ChangedAreasAndRecolouredSlotsKeepTheCanvasExact) {
   auto screen = std::make_unique<Screen>();
   reset_screen(*screen);
   auto shown = std::make_unique<RgbaPicture>();
-  std::mt19937 random(7);
-  auto pick = [&](int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-  };
+  surfaces::RandomShowSteps steps{std::mt19937(7), 50, 140, 0};
   for (int step = 0; step < 300; ++step) {
-    switch (pick(0, 3)) {
-      case 0:  // a ring
-        draw_arc(*screen, static_cast<int16_t>(pick(-50, 690)),
-                 static_cast<int16_t>(pick(-50, 530)), static_cast<float>(pick(0, 140)), 0.0f,
-                 6.283f, static_cast<int16_t>(pick(0, 15)));
-        break;
-      case 1:  // a twinkle
-        set_palette_slot(*screen, static_cast<int16_t>(pick(0, 15)),
-                         pick(0, 63) + pick(0, 63) * 256 + pick(0, 63) * 65536);
-        break;
-      case 2:  // a dissolve line
-        draw_styled_line(*screen, static_cast<int16_t>(pick(0, 639)), 0,
-                         static_cast<int16_t>(pick(0, 639)), 479, 0, 0x5555);
-        break;
-      default:  // a frame with nothing new
-        break;
-    }
+    steps.step(*screen);
     shown->update(*screen, false);
     ASSERT_FALSE(screen->has_changes());
     ASSERT_TRUE(equals_whole_conversion(*shown, *screen)) << "step " << step;

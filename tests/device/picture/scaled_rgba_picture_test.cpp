@@ -7,6 +7,8 @@
 #include <memory>
 #include <random>
 
+#include "support/random_show_steps.h"
+
 namespace vorella {
 namespace {
 
@@ -29,29 +31,10 @@ TEST(ScaledRgbaPicture, ChangedAreasAndRecolouredSlotsKeepTheCanvasExact) {
     reset_screen(*screen);
     ScaledRgbaPicture shown;
     shown.resize(width, height);
-    std::mt19937 random(11);
-    auto pick = [&](int low, int high) {
-      return std::uniform_int_distribution<int>(low, high)(random);
-    };
+    surfaces::RandomShowSteps steps{std::mt19937(11), 20, 40, 1};
     size_t pieces = 0;
     for (int step = 0; step < 120; ++step) {
-      switch (pick(0, 3)) {
-        case 0:  // a small ring
-          draw_arc(*screen, static_cast<int16_t>(pick(-20, 660)),
-                   static_cast<int16_t>(pick(-20, 500)), static_cast<float>(pick(0, 40)), 0.0f,
-                   6.283f, static_cast<int16_t>(pick(1, 15)));
-          break;
-        case 1:  // a twinkle
-          set_palette_slot(*screen, static_cast<int16_t>(pick(0, 15)),
-                           pick(0, 63) + pick(0, 63) * 256 + pick(0, 63) * 65536);
-          break;
-        case 2:  // a dissolve line
-          draw_styled_line(*screen, static_cast<int16_t>(pick(0, 639)), 0,
-                           static_cast<int16_t>(pick(0, 639)), 479, 0, 0x5555);
-          break;
-        default:  // a frame with nothing new
-          break;
-      }
+      steps.step(*screen);
       pieces = std::max(pieces, shown.update(*screen, false).size());
       ASSERT_FALSE(screen->has_changes());
       ASSERT_TRUE(equals_whole_scaling(shown, *screen)) << "step " << step;
