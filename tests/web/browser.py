@@ -9,6 +9,7 @@ import base64
 import os
 import shutil
 import subprocess
+import unittest
 import sys
 import tempfile
 
@@ -81,6 +82,18 @@ class SiteServer:
 
     def stop(self):
         stop_process(self.process)
+
+
+class SiteServerCase(unittest.TestCase):
+    """A test class with one site server for all its tests."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = SiteServer()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
 
 
 def wait_until(condition, timeout_s, what, interval_s=0.1):

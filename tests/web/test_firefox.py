@@ -16,16 +16,8 @@ from page_checks import (SAVED, TITLE, YELLOW, desktop_scaled, fill_layout,  # n
                          pixels_differing, read_rgb_png, render_png, render_query)
 
 
-class FirefoxScenario(unittest.TestCase):
+class FirefoxScenario(browser.SiteServerCase):
     """One site server for the scenarios, one fresh Firefox per test."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.server = browser.SiteServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
 
     def firefox(self, width=1000, height=750, device_pixel_ratio=1):
         page = firefox.Firefox(width, height, device_pixel_ratio)

@@ -48,20 +48,11 @@ def shows_line(picture, text):
     return False
 
 
-class PageScenario(unittest.TestCase):
+class PageScenario(browser.SiteServerCase):
     """One site server per class, one fresh browser per test."""
 
     window = (1000, 750)
     before_page = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.server = browser.SiteServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
-
     phone = False
 
     def setUp(self):
