@@ -113,18 +113,21 @@ def run_with_peak_memory(args, timeout_s=600, **popen):
     peak_kb, status = None, 0
     try:
         _, status = os.waitpid(process.pid, 0)  # stopped at its exec
-        if os.WIFSTOPPED(status):
-            _ptrace(_PTRACE_SETOPTIONS, process.pid, _PTRACE_O_TRACEEXIT | _PTRACE_O_EXITKILL)
-            _ptrace(_PTRACE_CONT, process.pid)
-            while True:
-                _, status = os.waitpid(process.pid, 0)
-                if not os.WIFSTOPPED(status):
-                    break
-                if status >> 8 == signal.SIGTRAP | _PTRACE_EVENT_EXIT << 8:
-                    peak_kb = status_kb(process.pid, "VmHWM")  # its memory is still there
-                    _ptrace(_PTRACE_CONT, process.pid)
-                else:  # a signal for it: passed on
-                    _ptrace(_PTRACE_CONT, process.pid, os.WSTOPSIG(status))
+        if not os.WIFSTOPPED(status):
+            # Not traced: this place refuses ptrace (Yama's level 3, or a seccomp filter).
+            raise unittest.SkipTest("reading the peak memory at exit needs ptrace, which this "
+                                    "place refuses")
+        _ptrace(_PTRACE_SETOPTIONS, process.pid, _PTRACE_O_TRACEEXIT | _PTRACE_O_EXITKILL)
+        _ptrace(_PTRACE_CONT, process.pid)
+        while True:
+            _, status = os.waitpid(process.pid, 0)
+            if not os.WIFSTOPPED(status):
+                break
+            if status >> 8 == signal.SIGTRAP | _PTRACE_EVENT_EXIT << 8:
+                peak_kb = status_kb(process.pid, "VmHWM")  # its memory is still there
+                _ptrace(_PTRACE_CONT, process.pid)
+            else:  # a signal for it: passed on
+                _ptrace(_PTRACE_CONT, process.pid, os.WSTOPSIG(status))
     finally:
         timed_out = not guard.is_alive()
         guard.cancel()

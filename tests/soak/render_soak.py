@@ -5,6 +5,7 @@ work done, never by the time it takes: a leak of a byte a ring shows, however fa
 import os
 import sys
 import tempfile
+import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from harness import run_with_peak_memory, settings_line  # noqa: E402
@@ -19,8 +20,12 @@ with tempfile.TemporaryDirectory(prefix="vorella-soak-") as folder:
     peaks = []
     for rings in sorted({1000, 10000, 100000, min(300000, longest), longest}):
         out = os.path.join(folder, "out-%d.png" % rings)
-        status, peak_kb = run_with_peak_memory([render, "--rings", str(rings), "--out", out],
-                                               cwd=folder)
+        try:
+            status, peak_kb = run_with_peak_memory([render, "--rings", str(rings), "--out", out],
+                                                   cwd=folder)
+        except unittest.SkipTest as reason:
+            print("SKIP: %s" % reason)
+            sys.exit(77)
         assert status == 0, (rings, status)
         assert os.path.getsize(out) > 0, rings
         peaks.append((rings, peak_kb))
