@@ -19,6 +19,8 @@ set(VORELLA_HACK_EXEC "${program}")
 string(REPLACE "\\" "\\\\" VORELLA_HACK_TRY "${VORELLA_HACK}")
 
 message(STATUS "Installing: ${entry}")
-configure_file("${VORELLA_ENTRY_TEMPLATE}" "${entry}" @ONLY)
+# Its mode is a data file's whatever the checkout's umask gave the template.
+configure_file("${VORELLA_ENTRY_TEMPLATE}" "${entry}" @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # In install_manifest.txt too, so that make uninstall removes it with the rest.
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
