@@ -32,7 +32,10 @@ class WaylandScenario(harness.ShowFolderScenario):
         x, y, w, h = layout_picture(*OUTPUT)
 
         def shown():
-            shot = self.weston.screenshot()
+            # A screenshot the compositor could not give this time is asked for again.
+            shot = self.weston.try_screenshot()
+            if shot is None:
+                return False
             corners = [shot.rgb(x, y), shot.rgb(x + w - 1, y + h - 1)]
             beside = [shot.rgb(x - 1, y), shot.rgb(x + w, y + h - 1)] if x > 0 else []
             colours = {shot.rgb(px, py) for py in range(y, y + h, 8) for px in range(x, x + w, 8)}
