@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tools", "icon"))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 from png_indexed import read_indexed_png  # noqa: E402
 from png_read import Png  # noqa: E402
-from harness import rgb  # noqa: E402
+from harness import layout_picture, rgb  # noqa: E402
 
 RENDER = os.environ.get("VORELLA_RENDER", os.path.join(SOURCE, "build", "vorella-render"))
 SCALE_PICTURE = os.environ.get("VORELLA_SCALE_PICTURE",
@@ -29,12 +29,8 @@ def data_file(name):
 
 
 def fill_layout(width, height):
-    """The picture's rectangle on a surface, as the live program lays it out."""
-    if width * 3 <= height * 4:
-        w, h = width, width * 3 // 4
-    else:
-        w, h = height * 4 // 3, height
-    return ((width - w) // 2, (height - h) // 2, w, h)
+    """The picture's rectangle on a surface, as the live program lays it out by default."""
+    return layout_picture(width, height, whole=False)
 
 
 def read_rgb_png(data):

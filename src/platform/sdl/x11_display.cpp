@@ -81,12 +81,9 @@ void watch_for_lost_window() {
 }
 
 void watch_window_destroyed(void* sdl_window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdl_window), &info) ||
-      info.subsystem != SDL_SYSWM_X11)
-    return;
-  watched_window = info.info.x11.window;
+  const auto x11 = x11_window_of(sdl_window);
+  if (!x11) return;
+  watched_window = x11->window;
   SDL_SetEventFilter(on_sdl_event, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -115,13 +112,18 @@ std::optional<std::string> x11_refusal_of(void* display_pointer,
   return std::move(trapped_error);
 }
 
-void* x11_display_of(void* sdl_window) {
+std::optional<X11Window> x11_window_of(void* sdl_window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdl_window), &info) ||
       info.subsystem != SDL_SYSWM_X11)
-    return nullptr;
-  return info.info.x11.display;
+    return std::nullopt;
+  return X11Window{info.info.x11.display, info.info.x11.window};
+}
+
+void* x11_display_of(void* sdl_window) {
+  const auto x11 = x11_window_of(sdl_window);
+  return x11 ? x11->display : nullptr;
 }
 
 void settle_x_errors(void* display) {
@@ -184,17 +186,14 @@ X11Monitors x11_monitors() {
 }
 
 void x11_follow_foreign_window(void* sdl_window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdl_window), &info) ||
-      info.subsystem != SDL_SYSWM_X11)
-    return;
-  Display* display = info.info.x11.display;
+  const auto x11 = x11_window_of(sdl_window);
+  if (!x11) return;
+  auto* display = static_cast<Display*>(x11->display);
   XWindowAttributes attributes{};
-  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return;
+  if (XGetWindowAttributes(display, x11->window, &attributes) == 0) return;
   // Each client has its own event mask on a window: this adds to SDL's, takes none from the
   // owner.
-  XSelectInput(display, info.info.x11.window,
+  XSelectInput(display, x11->window,
                attributes.your_event_mask | StructureNotifyMask | ExposureMask);
   XFlush(display);
 }

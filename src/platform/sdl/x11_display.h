@@ -29,6 +29,12 @@ std::optional<std::string> take_x_error();
 // instead of kept as the program's error. A lost window still counts as lost.
 std::optional<std::string> x11_refusal_of(void* display, const std::function<void()>& requests);
 
+// The X display and window of an SDL window; nullopt on another video driver.
+struct X11Window {
+  void* display;         // Display*
+  unsigned long window;  // Window
+};
+std::optional<X11Window> x11_window_of(void* sdl_window);
 // The X display of an SDL window, or null on another video driver.
 void* x11_display_of(void* sdl_window);
 // Waits for the X server's answers to everything sent so far, so that errors about a lost

@@ -1,6 +1,6 @@
 #include "platform/sdl/x11_shm_presenter.h"
 
-#include <SDL_syswm.h>
+#include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -144,15 +144,14 @@ struct X11ShmPresenter::Connection {
 
 std::unique_ptr<X11ShmPresenter> X11ShmPresenter::attach(SDL_Window* window, ScaleMode mode,
                                                          std::string& reason) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+  const auto x11 = x11_window_of(window);
+  if (!x11) {
     reason = "the window is not an X11 one";
     return nullptr;
   }
   auto x = std::make_unique<Connection>();
-  x->display = info.info.x11.display;
-  x->window = info.info.x11.window;
+  x->display = static_cast<Display*>(x11->display);
+  x->window = x11->window;
   if (!is_local(DisplayString(x->display))) {
     reason = std::string("the X display ") + DisplayString(x->display) + " is not this machine's";
     return nullptr;

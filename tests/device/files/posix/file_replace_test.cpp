@@ -355,15 +355,20 @@ void save_killed_at_random_moments(const KillCase& c) {
     chown(path.c_str(), user->uid, user->gid);
     chmod(".", geteuid() == 0 ? 0755 : 0555);
   }
+  // The case's place for a saving child: 0, or the code of the step that could not be taken.
+  auto enter_case = [&] {
+    if (c.without_proc && !testing::hide_proc()) return 94;
+    if (c.in_place && !testing::become(*user)) return 98;
+    const auto& l = c.limits;
+    if ((l.no_unnamed_files || l.no_link_by_descriptor) && !testing::restrict_file_calls(l))
+      return 96;
+    return 0;
+  };
   auto saver = [&](bool in_namespace, BackgroundLevels own) {
     const pid_t pid = testing::start_child([&, in_namespace, own] {
       setpgid(0, 0);  // killed with the first process of its namespace
       if (in_namespace && !testing::enter_pid_namespace()) return 95;
-      if (c.without_proc && !testing::hide_proc()) return 94;
-      if (c.in_place && !testing::become(*user)) return 98;
-      const auto& l = c.limits;
-      if ((l.no_unnamed_files || l.no_link_by_descriptor) && !testing::restrict_file_calls(l))
-        return 96;
+      if (const int refused = enter_case()) return refused;
       VirtualDevice device;
       ShowState state;
       for (int i = 0;; ++i) {
@@ -414,11 +419,7 @@ void save_killed_at_random_moments(const KillCase& c) {
   EXPECT_LE(leftovers(), 1u);
   // The next save clears what the last kill left.
   const int code = testing::in_child([&] {
-    if (c.without_proc && !testing::hide_proc()) return 94;
-    if (c.in_place && !testing::become(*user)) return 98;
-    const auto& l = c.limits;
-    if ((l.no_unnamed_files || l.no_link_by_descriptor) && !testing::restrict_file_calls(l))
-      return 96;
+    if (const int refused = enter_case()) return refused;
     VirtualDevice device;
     ShowState state;
     state.background_levels = {1, 2, 3};
