@@ -6,13 +6,20 @@ get_filename_component(VORELLA_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 set(VORELLA_CHECK_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/check_includes.cmake)
 add_custom_target(vorella_include_checks ALL)
 
-# vorella_folder_library(NAME FOLDER [LINKS library...] [IMPLEMENTS interface] [EXTERNAL target...])
+# vorella_folder_library(NAME FOLDER [LINKS library...] [IMPLEMENTS interface] [EXTERNAL target...]
+#                        [SOURCES file...])
 # IMPLEMENTS names an interface library below (its headers only) that this library implements
 # for the build at hand: whatever links the interface then links this implementation after it.
+# SOURCES names the folder's .cpp files that this build compiles, where it cannot compile all of
+# them; every file is checked all the same.
 function(vorella_folder_library name folder)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "IMPLEMENTS" "LINKS;EXTERNAL")
-  file(GLOB sources CONFIGURE_DEPENDS ${VORELLA_ROOT}/${folder}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "IMPLEMENTS" "LINKS;EXTERNAL;SOURCES")
+  if(arg_SOURCES)
+    list(TRANSFORM arg_SOURCES PREPEND ${VORELLA_ROOT}/${folder}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${VORELLA_ROOT}/${folder}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  endif()
   file(GLOB checked CONFIGURE_DEPENDS ${VORELLA_ROOT}/${folder}/*.h
        ${VORELLA_ROOT}/${folder}/*.cpp)
   if(sources)

@@ -7,10 +7,10 @@
 #include "base/code_place.h"
 #include "base/program_name.h"
 #include "device/console.h"
-#include "device/machine/keyboard_state.h"
-#include "device/machine/random.h"
-#include "device/machine/screen.h"
 #include "device/platform.h"
+#include "machine/keyboard_state.h"
+#include "machine/random.h"
+#include "machine/screen.h"
 
 namespace vorella {
 

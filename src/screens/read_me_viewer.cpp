@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "device/files/file.h"
 #include "device/keyboard.h"
 #include "device/text.h"
 #include "device/tone.h"
+#include "files/file.h"
 #include "screens/read_me_pages.h"
 #include "state/background_value.h"
 

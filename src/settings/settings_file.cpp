@@ -1,6 +1,6 @@
 #include "settings/settings_file.h"
 
-#include "device/files/file.h"
+#include "files/file.h"
 #include "settings/settings_format.h"
 
 namespace vorella {

@@ -96,7 +96,7 @@ inline std::string read_file(const std::string& name) {
 
 }  // namespace vorella::testing
 
-#include "device/machine/font_8x16.h"
+#include "machine/font_8x16.h"
 
 namespace vorella::testing {
 

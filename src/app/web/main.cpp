@@ -6,15 +6,15 @@
 
 #include "device/device.h"
 #include "platform/virtual/virtual_platform.h"
-#include "platform/web/browser/web_console.h"
-#include "platform/web/browser/web_page.h"
-#include "platform/web/browser/web_platform.h"
-#include "platform/web/browser/web_storage.h"
 #include "platform/web/page_query.h"
+#include "platform/web/web_console.h"
+#include "platform/web/web_page.h"
+#include "platform/web/web_platform.h"
+#include "platform/web/web_storage.h"
 #include "program/program_end.h"
-#include "render/render_options.h"
-#include "render/render_progress.h"
-#include "render/render_run.h"
+#include "render_setup/render_options.h"
+#include "render_setup/render_progress.h"
+#include "render_setup/render_run.h"
 #include "show/star_cycle.h"
 
 using namespace vorella;

@@ -1,7 +1,7 @@
 #include "device/picture/rgba_picture.h"
 
-#include "device/machine/palette_colour.h"
 #include "device/picture/present_area.h"
+#include "machine/palette_colour.h"
 
 namespace vorella {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "device/machine/screen.h"
+#include "machine/screen.h"
 
 namespace vorella {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "device/machine/code_page_437.h"
+#include "machine/code_page_437.h"
 
 namespace vorella {
 
