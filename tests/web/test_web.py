@@ -322,6 +322,7 @@ class SettingsFaultScenario(PageScenario):
                 self.start()
                 self.expect_report("Path/File access error")
                 reason = self.browser.driver.find_element("id", "end").text
+                print("storage refused (%s), the page says: %r" % (name, reason))
                 self.assertIn("the browser refuses its storage", reason)
                 self.assertIn("Allow this site to store data", reason)
 
@@ -345,6 +346,7 @@ class StartFailureScenario(PageScenario):
         end = self.browser.driver.find_element("id", "end")
         self.assertTrue(end.is_displayed())
         self.assertTrue(self.browser.js("return document.getElementById('screen').hidden"))
+        print("the page says: %r" % end.text)
         for word in words:
             self.assertIn(word, end.text)
         return end.text
