@@ -375,6 +375,23 @@ def unprivileged_user():
         return pwd.getpwnam(TEST_USER)
 
 
+def open_to(folder, user):
+    """Lets the user (a pwd entry; None: this process's own) read and run what the folder holds:
+    the folder, a private temporary one, goes to the user's group. Another user cannot reach
+    the checkout wherever it lies (under /root, say), so what that user runs is copied into
+    such a folder first. Skips the test where the user still cannot reach the folder (a
+    temporary folder inside one that is closed to the user)."""
+    if user is None:
+        return
+    os.chown(folder, -1, user.pw_gid)
+    os.chmod(folder, 0o750)
+    reached = subprocess.run(["test", "-r", folder, "-a", "-x", folder], user=user.pw_uid,
+                             group=user.pw_gid, extra_groups=[], timeout=30)
+    if reached.returncode != 0:
+        raise unittest.SkipTest("the user %s cannot reach the temporary folder %s"
+                                % (user.pw_name, folder))
+
+
 # The exit status that CTest counts as a skipped test (SKIP_RETURN_CODE).
 SKIPPED = 77
 

@@ -130,7 +130,7 @@ class DaemonScenario(harness.Scenario):
         if not BUILD:
             self.skipTest("VORELLA_BUILD_DIR is not set")
         self.user = harness.unprivileged_user()  # the daemon runs no display mode as root
-        os.chmod(self.dir, 0o755)  # the daemon's user reads the install
+        harness.open_to(self.dir, self.user)  # the daemon's user reads the install
         self.prefix = os.path.join(self.dir, "prefix")
         subprocess.run(["cmake", "--install", BUILD, "--prefix", self.prefix], check=True,
                        stdout=subprocess.DEVNULL, timeout=120)
