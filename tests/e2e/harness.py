@@ -280,6 +280,8 @@ class Scenario(unittest.TestCase):
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="vorella-e2e-")
+        # Also where the rest of a set-up skips the test, and tearDown is not run.
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
         self.processes = []
         self.shots = 0
         self.program = None
