@@ -74,6 +74,16 @@ def status_kb(pid, field):
         return None
 
 
+def has_ended(pid):
+    """Whether the process is gone or has ended unreaped: a show whose parent died is left to
+    the PID namespace's first process, which need not reap it (a test runner in a container)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except (FileNotFoundError, ProcessLookupError):
+        return True
+
+
 def read_offset(pid, path):
     """How far the process has read into the file at path, or None while it has it not open."""
     try:
