@@ -20,11 +20,11 @@ package="${@: -1}"
 [[ " $FAKE_MISSING " == *" $package "* ]] && exit 1
 printf 'install ok installed'
 """
-# sudo: -v as sudo's own check of the rights (refused: status 1); with rights, apt-get, which
+# sudo: -l apt-get as sudo's own check of the rights (refused: status 1); with rights, apt-get, which
 # fails with apt's own error when asked to.
 SUDO = """#!/bin/bash
 echo "$*" >>"$FAKE_LOG"
-if [ "$1" = -v ]; then
+if [ "$1" = -l ]; then
   [ "$FAKE_SUDO" = works ] && exit 0
   echo "Sorry, user $(id -un) may not run sudo on here." >&2
   exit 1
@@ -113,7 +113,7 @@ class InstallDepsAsAUser(unittest.TestCase):
                 else:
                     self.assertIn("    usermod -aG sudo " + user + "\n", result.stderr)
                     self.assertNotIn("install -y sudo", result.stderr)
-                    self.assertEqual(sudo_calls, ["-v"])
+                    self.assertEqual(sudo_calls, ["-l apt-get"])
 
     def test_a_user_in_group_sudo_is_not_told_to_join_it(self):
         result, sudo_calls = self.run_script(["base", "fuzz"], ["cmake", "clang"], "refuses",
@@ -122,7 +122,7 @@ class InstallDepsAsAUser(unittest.TestCase):
         self.assertEqual(self.root_lines(result.stderr), [ROOT_LINE + "cmake clang"])
         self.assertNotIn("usermod", result.stderr)
         self.assertIn("you are in group sudo", result.stderr)
-        self.assertEqual(sudo_calls, ["-v"])
+        self.assertEqual(sudo_calls, ["-l apt-get"])
 
     def test_when_apt_get_fails_through_sudo_its_own_error_is_shown_and_nothing_about_rights(self):
         for failing in ("update", "install"):
@@ -135,14 +135,14 @@ class InstallDepsAsAUser(unittest.TestCase):
                               result.stderr)
                 self.assertEqual(self.root_lines(result.stderr), [])
                 self.assertNotIn("usermod", result.stderr)
-                self.assertEqual(sudo_calls[0], "-v")
+                self.assertEqual(sudo_calls[0], "-l apt-get")
 
     def test_with_sudo_rights_everything_missing_is_installed_in_one_go(self):
         result, sudo_calls = self.run_script(["base", "web", "fuzz"], ["make", "chromium", "llvm"],
                                              "works")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(sudo_calls, [
-            "-v",
+            "-l apt-get",
             "apt-get update -qq",
             "apt-get install -y -qq --no-install-recommends make chromium llvm"])
 
