@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "device/machine/screen.h"
+#include "machine/screen.h"
 #include "platform/sdl/presenter_choice.h"
 
 using namespace vorella;

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "device/machine/screen.h"
 #include "device/picture/picture_layout.h"
 #include "device/picture/picture_scaler.h"
+#include "machine/screen.h"
 
 using namespace vorella;
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "device/machine/keyboard_state.h"
-#include "device/machine/screen.h"
+#include "machine/keyboard_state.h"
+#include "machine/screen.h"
 
 namespace vorella {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/run_error.h"
-#include "device/machine/font_8x16.h"
 #include "device/tone.h"
+#include "machine/font_8x16.h"
 
 namespace vorella {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "device/machine/screen.h"
+#include "machine/screen.h"
 
 namespace vorella {
 

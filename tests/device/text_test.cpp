@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "device/machine/font_8x16.h"
+#include "machine/font_8x16.h"
 #include "support/test_support.h"
 
 namespace vorella {

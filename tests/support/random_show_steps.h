@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <random>
 
-#include "device/machine/screen.h"
+#include "machine/screen.h"
 
 // Apart from vorella::testing, so that in the files using it testing:: still names GoogleTest.
 namespace vorella::surfaces {

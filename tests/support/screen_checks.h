@@ -5,7 +5,7 @@
 #include <memory>
 #include <random>
 
-#include "device/machine/screen.h"
+#include "machine/screen.h"
 
 // Pictures for the checks of a fast path against the literal operation it stands for.
 namespace vorella::testing {

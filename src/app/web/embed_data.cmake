@@ -13,7 +13,7 @@ file(SIZE ${SETTINGS} settings_size)
 file(SIZE ${READ_ME} read_me_size)
 file(WRITE ${OUTPUT}.new
   "// Made by embed_data.cmake from data/: the page's default settings and read-me.\n"
-  "#include \"platform/web/browser/web_storage.h\"\n\n"
+  "#include \"platform/web/web_storage.h\"\n\n"
   "namespace vorella {\n\nnamespace {\n\n"
   "${settings}${read_me}"
   "\n}  // namespace\n\n"

@@ -6,15 +6,16 @@
 
 #include "device/device.h"
 #include "platform/virtual/virtual_platform.h"
-#include "platform/web/browser/web_console.h"
-#include "platform/web/browser/web_page.h"
-#include "platform/web/browser/web_platform.h"
-#include "platform/web/browser/web_storage.h"
 #include "platform/web/page_query.h"
+#include "platform/web/web_console.h"
+#include "platform/web/web_file.h"
+#include "platform/web/web_page.h"
+#include "platform/web/web_platform.h"
+#include "platform/web/web_storage.h"
 #include "program/program_end.h"
-#include "render/render_options.h"
-#include "render/render_progress.h"
-#include "render/render_run.h"
+#include "render_setup/render_options.h"
+#include "render_setup/render_progress.h"
+#include "render_setup/render_run.h"
 #include "show/star_cycle.h"
 
 using namespace vorella;
@@ -82,7 +83,8 @@ int render_on_page(const PageQuery& query, PageView view) {
     stopped_at = progress;
     throw ProgramEnd{render_stopped_status};
   });
-  auto device = std::make_unique<Device>(platform, platform.console);
+  WebFiles files;
+  auto device = std::make_unique<Device>(platform, platform.console, files);
   const int status = run_program(*device, [&] { run_show(*device); });
   std::string output = platform.console.output;
   if (stopped_at.rings_done > 0)
@@ -104,7 +106,8 @@ int main() {
   seed_page_settings();
   WebPlatform platform(view);
   WebConsole console(platform);
-  auto device = std::make_unique<Device>(platform, console);
+  WebFiles files;
+  auto device = std::make_unique<Device>(platform, console, files);
   const int status = run_program(*device, [&] { run_show(*device); });
   platform.show_end(status, console.text(), console.error_text(),
                     status == 255 && saved_colour_fails(*device));

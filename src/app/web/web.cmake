@@ -1,13 +1,11 @@
 # The browser site (make web): the show built with emscripten into build-web/site/.
 # Included by the top-level CMakeLists.txt when configured with emscripten's toolchain.
 
-# The same libraries as the Linux build, with the browser's platform and file service in place
-# of SDL's and the folder's.
-vorella_folder_library(vorella_platform_web_browser src/platform/web/browser
-                       LINKS vorella_platform_web vorella_device vorella_picture
-                       IMPLEMENTS vorella_files)
-
+# The same libraries as the Linux build, with the browser's platform and file service
+# (src/platform/web/, whole in this build) in place of SDL's and the folder's.
 set(VORELLA_WEB_DIR ${CMAKE_CURRENT_SOURCE_DIR}/src/app/web)
+# The page, its script, service worker and manifest: the browser platform's own files.
+set(VORELLA_PAGE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web)
 set(VORELLA_SITE ${CMAKE_BINARY_DIR}/site)
 
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web_data.cpp
@@ -18,9 +16,9 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web_data.cpp
           ${VORELLA_WEB_DIR}/embed_data.cmake
   COMMENT "Building the read-me and the default settings into the page")
 
-vorella_folder_library(vorella_app_web src/app/web
-                       LINKS vorella_show vorella_render vorella_platform_web_browser)
-target_sources(vorella_platform_web_browser PRIVATE ${CMAKE_BINARY_DIR}/web_data.cpp)
+vorella_folder_library(vorella_app_web src/app/web FLOOR 8
+                       LINKS vorella_show vorella_render_setup vorella_platform_web)
+target_sources(vorella_platform_web PRIVATE ${CMAKE_BINARY_DIR}/web_data.cpp)
 add_executable(vorella_web src/app/web/main.cpp)
 target_link_libraries(vorella_web PRIVATE vorella_app_web)
 # Every wait sleeps through ASYNCIFY.
@@ -47,7 +45,7 @@ set_target_properties(vorella_web PROPERTIES
 set(VORELLA_PAGE_FILES index.html sw.js manifest.webmanifest)
 foreach(file ${VORELLA_PAGE_FILES})
   add_custom_command(TARGET vorella_web POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VORELLA_WEB_DIR}/${file} ${VORELLA_SITE}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VORELLA_PAGE_DIR}/${file} ${VORELLA_SITE}/${file}
     COMMENT "Copying ${file}")
-  set_property(TARGET vorella_web APPEND PROPERTY LINK_DEPENDS ${VORELLA_WEB_DIR}/${file})
+  set_property(TARGET vorella_web APPEND PROPERTY LINK_DEPENDS ${VORELLA_PAGE_DIR}/${file})
 endforeach()

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "device/machine/screen.h"
+#include "machine/screen.h"
 
 namespace vorella {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "device/machine/screen.h"
+#include "machine/screen.h"
 
 namespace vorella {
 

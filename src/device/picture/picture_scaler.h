@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "device/machine/screen.h"
 #include "device/picture/picture_layout.h"
+#include "machine/screen.h"
 
 namespace vorella {
 

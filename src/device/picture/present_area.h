@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "device/machine/screen.h"
+#include "machine/screen.h"
 
 namespace vorella {
 

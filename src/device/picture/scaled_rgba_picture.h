@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
-#include "device/machine/screen.h"
 #include "device/picture/picture_layout.h"
 #include "device/picture/picture_scaler.h"
+#include "machine/screen.h"
 
 namespace vorella {
 

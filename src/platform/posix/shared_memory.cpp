@@ -20,7 +20,7 @@ std::string failure(const char* call, size_t bytes) {
 
 std::unique_ptr<SharedMemory> SharedMemory::make(const char* name, size_t bytes,
                                                  std::string& reason) {
-  file_calls::UniqueDescriptor descriptor(::memfd_create(name, MFD_CLOEXEC));
+  UniqueDescriptor descriptor(::memfd_create(name, MFD_CLOEXEC));
   if (!descriptor.is_open()) {
     reason = failure("memfd_create", bytes);
     return nullptr;

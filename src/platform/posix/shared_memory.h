@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "device/files/posix/file_calls.h"
+#include "base/unique_descriptor.h"
 
 namespace vorella {
 
@@ -23,10 +23,10 @@ class SharedMemory {
   int descriptor() const { return descriptor_.get(); }
 
  private:
-  SharedMemory(file_calls::UniqueDescriptor descriptor, void* data, size_t bytes)
+  SharedMemory(UniqueDescriptor descriptor, void* data, size_t bytes)
       : descriptor_(std::move(descriptor)), data_(data), bytes_(bytes) {}
 
-  file_calls::UniqueDescriptor descriptor_;
+  UniqueDescriptor descriptor_;
   void* data_;
   size_t bytes_;
 };

@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "device/machine/code_page_437.h"
-#include "device/machine/keyboard_state.h"
+#include "machine/code_page_437.h"
+#include "machine/keyboard_state.h"
 
 namespace vorella {
 

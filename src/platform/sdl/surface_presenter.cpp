@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "device/machine/palette_colour.h"
 #include "device/picture/present_area.h"
+#include "machine/palette_colour.h"
 #include "platform/sdl/sdl_reason.h"
 
 namespace vorella {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "device/machine/screen.h"
 #include "device/picture/picture_layout.h"
 #include "device/picture/picture_scaler.h"
 #include "device/picture/presenter.h"
+#include "machine/screen.h"
 #include "platform/posix/band_scaler.h"
 
 namespace vorella {

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "device/machine/palette_colour.h"
 #include "device/picture/present_area.h"
+#include "machine/palette_colour.h"
 
 namespace vorella {
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "device/machine/screen.h"
 #include "device/picture/buffer_damage.h"
 #include "device/picture/picture_layout.h"
 #include "device/picture/picture_scaler.h"
 #include "device/picture/presenter.h"
+#include "machine/screen.h"
 #include "platform/posix/shared_memory.h"
 
 struct wl_buffer;

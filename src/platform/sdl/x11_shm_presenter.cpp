@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "base/end_signal.h"
-#include "device/machine/palette_colour.h"
 #include "device/picture/present_area.h"
+#include "machine/palette_colour.h"
 #include "platform/posix/shared_memory.h"
 #include "platform/sdl/x11_display.h"
 

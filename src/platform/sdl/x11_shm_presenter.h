@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "device/machine/screen.h"
 #include "device/picture/picture_layout.h"
 #include "device/picture/picture_scaler.h"
 #include "device/picture/presenter.h"
+#include "machine/screen.h"
 
 namespace vorella {
 

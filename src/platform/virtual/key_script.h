@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "base/byte_reader.h"
-#include "device/machine/keyboard_state.h"
 #include "device/platform.h"
+#include "machine/keyboard_state.h"
 
 namespace vorella {
 

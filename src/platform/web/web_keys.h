@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "device/machine/keyboard_state.h"
+#include "machine/keyboard_state.h"
 
 namespace vorella {
 
