@@ -107,6 +107,6 @@ int main() {
   auto device = std::make_unique<Device>(platform, console);
   const int status = run_program(*device, [&] { run_show(*device); });
   platform.show_end(status, console.text(), console.error_text(),
-                    status == 255 && saved_colour_fails(*device));
+                    status == 255 && saved_colour_fails(*device), page_storage_trouble());
   return status;
 }
