@@ -673,6 +673,16 @@ class TouchScenario(PageScenario):
         self.assertIn("Esc was pressed", self.reason())
 
 
+def copy_of_site(test, prefix):
+    """The built site's own files (not their compressed copies) in a folder of the test's."""
+    folder = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, folder, True)
+    for name in os.listdir(browser.SITE):
+        if not name.endswith((".gz", ".br")):
+            shutil.copy(os.path.join(browser.SITE, name), folder)
+    return folder
+
+
 class SiteScenario(PageScenario):
     """What a web visitor expects of a site: a word without JavaScript, an icon, a manifest,
     compressed files that revalidate cheaply, and the page offline after its first visit."""
@@ -793,8 +803,9 @@ class SiteScenario(PageScenario):
                 "return !!navigator.serviceWorker.controller"), 30, "the service worker")
             kept = self.browser.driver.execute_async_script("""
                 const done = arguments[arguments.length - 1];
-                caches.open('vorella').then((c) => c.keys())
-                  .then((keys) => done(keys.map((k) => new URL(k.url).pathname)));""")
+                caches.keys().then((names) => Promise.all(names.map((name) =>
+                    caches.open(name).then((c) => c.keys()))))
+                  .then((kept) => done(kept.flat().map((k) => new URL(k.url).pathname)));""")
             self.assertIn("/vorella.wasm", kept)
         finally:
             server.stop()
@@ -807,14 +818,9 @@ class SiteScenario(PageScenario):
         self.browser.wait_for_state("rendered", 60)
         self.assertEqual(self.browser.status(), 0)
 
-
     def test_offline_after_a_rebuild_the_page_and_the_program_come_from_one_build(self):
         from selenium.common.exceptions import WebDriverException
-        site = tempfile.mkdtemp(prefix="vorella-web-rebuilt-")
-        self.addCleanup(shutil.rmtree, site, True)
-        for name in os.listdir(browser.SITE):
-            if not name.endswith((".gz", ".br")):
-                shutil.copy(os.path.join(browser.SITE, name), site)
+        site = copy_of_site(self, "vorella-web-rebuilt-")
 
         def rebuild():
             # The second build: a page and a program that say so, packed as a build is.
@@ -906,11 +912,7 @@ class ServeScenario(unittest.TestCase):
             browser.stop_process(first)
 
     def test_the_site_past_its_budget_fails(self):
-        folder = tempfile.mkdtemp(prefix="vorella-web-pack-")
-        self.addCleanup(shutil.rmtree, folder, True)
-        for name in os.listdir(browser.SITE):
-            if not name.endswith((".gz", ".br")):
-                shutil.copy(os.path.join(browser.SITE, name), folder)
+        folder = copy_of_site(self, "vorella-web-pack-")
         pack = [os.path.join(browser.SOURCE, "scripts", "pack-site"), folder]
         within = subprocess.run(pack, capture_output=True, text=True)
         self.assertEqual(within.returncode, 0, within.stderr)
