@@ -539,17 +539,18 @@ class TouchScenario(PageScenario):
 
     def layout_beside(self, bar, ratio):
         """The picture beside the bar: the whole page's layout where the bar leaves it free,
-        else the layout of the rest of the page, left of the bar on a page wider than 4:3 and
-        above it on any other."""
+        else the layout of the rest of the page, left of a bar down the right side or above a
+        bar along the bottom."""
         full = self.full_layout(ratio)
         if not overlap(full, bar):
             return full
         width, height = self.page_size()
-        if width * 3 > height * 4:
-            width = math.floor(bar[0] * ratio) / ratio
+        if bar[2] < width:
+            width = bar[0]
         else:
-            height = math.floor(bar[1] * ratio) / ratio
-        return tuple(v / ratio for v in fill_layout(round(width * ratio), round(height * ratio)))
+            height = bar[1]
+        return tuple(v / ratio for v in fill_layout(math.floor(width * ratio),
+                                                    math.floor(height * ratio)))
 
     def test_a_tap_on_the_hidden_bar_only_shows_it(self):
         self.start()
@@ -567,42 +568,53 @@ class TouchScenario(PageScenario):
                 self.assertEqual(self.browser.js("return vorellaInput"), ["click"])
         self.assertEqual(self.browser.state(), "running")
 
-    def test_the_hint_and_the_key_bar_never_cover_the_picture(self):
+    # Phone turned, with room for the bar in the black beside the picture; tablet turned, with
+    # too little; phone upright, with room below; a 4:3 tablet, with no room at all.
+    SCREENS = ((844, 390, 3), (1180, 820, 2), (390, 844, 3), (1024, 768, 2))
+    ROOM = ((844, 390, 3), (390, 844, 3))
+
+    def laid_out_beside(self, screen, bar):
+        """The picture on the screen laid out beside the bar (or the hint), which stays inside
+        the page and off the picture."""
+        shown = "return document.querySelector(arguments[0]).checkVisibility()"
+        wait_until(lambda: self.page_size() == screen[:2] and self.browser.js(shown, bar) and
+                   same_box(self.browser.box("#screen"),
+                            self.layout_beside(self.browser.box(bar), screen[2])),
+                   HANG_GUARD_S, "the picture laid out beside " + bar)
+        picture, box = self.browser.box("#screen"), self.browser.box(bar)
+        self.assertTrue(self.browser.js(shown, bar))
+        self.assertTrue(inside(box, *screen[:2]), box)
+        self.assertTrue(inside(picture, *screen[:2]), picture)
+        self.assertFalse(overlap(picture, box), (picture, box))
+
+    def test_the_key_bar_never_covers_the_picture(self):
         self.start()
         self.wait_for_show(rgb((0, 0, 20)))
-        # Phone and tablet turned, with black beside the picture; upright, with black below;
-        # a 4:3 tablet, with no room at all.
-        screens = ((844, 390, 3), (1180, 820, 2), (390, 844, 3), (1024, 768, 2))
-
-        def laid_out_beside(screen, bar):
-            self.browser.touch_screen(*screen)
-            wait_until(lambda: self.page_size() == screen[:2] and
-                       same_box(self.browser.box("#screen"),
-                                self.layout_beside(self.browser.box(bar), screen[2])),
-                       HANG_GUARD_S, "the picture laid out beside " + bar)
-            picture, box = self.browser.box("#screen"), self.browser.box(bar)
-            self.assertTrue(inside(box, *screen[:2]), box)
-            self.assertTrue(inside(picture, *screen[:2]), picture)
-            self.assertFalse(overlap(picture, box), (picture, box))
-
-        # Until the first tap, a line outside the picture says what a tap does.
-        self.assertIn("tap", self.browser.js(
-            "return document.getElementById('hint').textContent").lower())
-        for screen in screens:
-            with self.subTest(hint_on=screen):
-                laid_out_beside(screen, "#hint")
-        self.show_keys()
-        self.assertFalse(self.browser.js("return document.getElementById('hint')"
-                                         ".checkVisibility()"))
-        for screen in screens:
-            with self.subTest(keys_on=screen):
+        for screen in self.SCREENS:
+            with self.subTest(screen=screen):
                 wait_until(lambda: not self.keys_shown(), HANG_GUARD_S, "the key bar to go")
                 self.browser.touch_screen(*screen)
                 wait_until(lambda: self.page_size() == screen[:2] and
                            same_box(self.browser.box("#screen"), self.full_layout(screen[2])),
                            HANG_GUARD_S, "the picture laid out on the whole screen")
                 self.show_keys()
-                laid_out_beside(screen, "#keys")
+                self.laid_out_beside(screen, "#keys")
+                if screen in self.ROOM:
+                    self.assertTrue(same_box(self.browser.box("#screen"),
+                                             self.full_layout(screen[2])))
+
+    def test_until_the_first_tap_a_hint_beside_the_picture_says_what_a_tap_does(self):
+        self.start()
+        self.wait_for_show(rgb((0, 0, 20)))
+        self.assertIn("tap", self.browser.js(
+            "return document.getElementById('hint').textContent").lower())
+        for screen in self.SCREENS:
+            with self.subTest(screen=screen):
+                self.browser.touch_screen(*screen)
+                self.laid_out_beside(screen, "#hint")
+        self.show_keys()
+        self.assertFalse(self.browser.js("return document.getElementById('hint')"
+                                         ".checkVisibility()"))
 
     def test_every_button_takes_a_finger(self):
         def small_buttons():
