@@ -62,17 +62,6 @@ constexpr std::string_view key_prefix = "vorella/";
 constexpr std::string_view settings_name = "VORELLA.INI";
 constexpr std::string_view read_me_name = "READVRL.TXT";
 
-StorageTrouble& storage_trouble() {
-  static StorageTrouble trouble = StorageTrouble::none;
-  return trouble;
-}
-
-// Why the settings are not in the storage when the first visit could not put them there.
-std::string& seed_refusal() {
-  static std::string why;
-  return why;
-}
-
 struct MemoryFiles {
   bool in_use = false;
   std::map<std::string, std::string, std::less<>> files;
@@ -110,15 +99,10 @@ StoreAnswer read_page_file(std::string_view name, std::string& bytes) {
   std::array<char, 128> reason{};
   const int answer =
       storage_read(storage_key(name).c_str(), &copy, &length, reason.data(), reason.size());
-  if (answer == absent)
-    return refusal(
-        StoreResult::missing, name,
-        "not in the browser's storage" + (name == settings_name ? seed_refusal() : std::string()));
-  if (answer != stored) {
-    storage_trouble() = StorageTrouble::refused;
+  if (answer == absent) return refusal(StoreResult::missing, name, "not in the browser's storage");
+  if (answer != stored)
     return refusal(StoreResult::refused, name,
                    std::string("the browser refuses its storage (") + reason.data() + ")");
-  }
   bytes.assign(copy, static_cast<size_t>(length));
   std::free(copy);
   return {};
@@ -136,28 +120,30 @@ StoreAnswer write_page_file(std::string_view name, std::string_view bytes) {
   const int answer = storage_write(storage_key(name).c_str(), data.data(),
                                    static_cast<int>(data.size()), reason.data(), reason.size());
   if (answer == stored) return {};
-  if (answer == no_room) {
-    storage_trouble() = StorageTrouble::full;
+  if (answer == no_room)
     return refusal(StoreResult::full, name,
                    std::string("no room left in the browser's storage (") + reason.data() + ")");
-  }
-  storage_trouble() = StorageTrouble::refused;
   return refusal(StoreResult::refused, name,
                  std::string("the browser refuses its storage (") + reason.data() + ")");
 }
 
-void seed_page_settings() {
+StoreAnswer seed_page_settings() {
   // Where storage is refused the key reads as refused too, and the start-up reports it.
-  if (storage_has(storage_key(settings_name).c_str()) != 0) return;
-  const StoreAnswer answer = write_page_file(settings_name, built_in_settings);
-  if (answer.result == StoreResult::done) return;
-  // The reader's report keeps the cause: "VORELLA.INI: ..." minus the name.
-  seed_refusal() = ", which could not take the default settings:" +
-                   answer.reason.substr(settings_name.size() + 1);
+  if (storage_has(storage_key(settings_name).c_str()) != 0) return {};
+  return write_page_file(settings_name, built_in_settings);
 }
 
-StorageTrouble page_storage_trouble() {
-  return storage_trouble();
+StorageTrouble storage_trouble_of(StoreResult result) {
+  switch (result) {
+    case StoreResult::full:
+      return StorageTrouble::full;
+    case StoreResult::refused:
+      return StorageTrouble::refused;
+    case StoreResult::done:
+    case StoreResult::missing:
+      break;
+  }
+  return StorageTrouble::none;
 }
 
 bool page_settings_stored() {
@@ -171,16 +157,7 @@ StoreAnswer restore_default_settings() {
 // The end screen's button that puts the default colour back: what stood in the way, as a
 // StorageTrouble (none when it is stored).
 extern "C" EMSCRIPTEN_KEEPALIVE int vorella_web_default_settings() {
-  switch (restore_default_settings().result) {
-    case StoreResult::done:
-      return static_cast<int>(StorageTrouble::none);
-    case StoreResult::full:
-      return static_cast<int>(StorageTrouble::full);
-    case StoreResult::missing:
-    case StoreResult::refused:
-      break;
-  }
-  return static_cast<int>(StorageTrouble::refused);
+  return static_cast<int>(storage_trouble_of(restore_default_settings().result));
 }
 
 void keep_page_files_in_memory() {

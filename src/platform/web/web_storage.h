@@ -22,10 +22,12 @@ enum class StorageTrouble { none = 0, full = 1, refused = 2 };
 StoreAnswer read_page_file(std::string_view name, std::string& bytes);
 StoreAnswer write_page_file(std::string_view name, std::string_view bytes);
 
-// The settings from data/ the first time the page runs in this browser. Where the browser will
-// not store them, the reader's word that the file is missing says why.
-void seed_page_settings();
-StorageTrouble page_storage_trouble();
+// The settings from data/ the first time the page runs in this browser: what the storage
+// answered (done when they were there already).
+StoreAnswer seed_page_settings();
+// What an answer tells of the browser's storage: none where it took the call or simply has no
+// such file.
+StorageTrouble storage_trouble_of(StoreResult result);
 // Whether the browser holds saved settings that it lets the page read.
 bool page_settings_stored();
 // Puts the built-in settings back in place of the saved ones: only ever on the visitor's word.
