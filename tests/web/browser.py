@@ -101,9 +101,9 @@ class BrowserHome:
 class SiteServer:
     """scripts/serve-web on a free port of 127.0.0.1."""
 
-    def __init__(self, site=SITE):
+    def __init__(self, site=SITE, port=0):
         self.process = subprocess.Popen(
-            [sys.executable, os.path.join(SOURCE, "scripts", "serve-web"), site, "0"],
+            [sys.executable, os.path.join(SOURCE, "scripts", "serve-web"), site, str(port)],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
             env=dict(os.environ, VORELLA_SERVE_QUIET="1"))
         line = self.process.stdout.readline()
@@ -111,6 +111,7 @@ class SiteServer:
             self.stop()
             raise RuntimeError("the site server did not start: %r" % line)
         self.url = line[line.index("http://"):].split()[0]
+        self.port = int(self.url.rstrip("/").rsplit(":", 1)[1])
 
     def stop(self):
         stop_process(self.process)
@@ -148,6 +149,12 @@ class PageDriver:
     def console_text(self):
         return self.js("return document.getElementById('console').textContent")
 
+    def box(self, selector):
+        """An element's box on the page in CSS pixels: left, top, width, height."""
+        return tuple(self.js("const r = document.querySelector(arguments[0])"
+                             ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]",
+                             selector))
+
     def local_storage(self, key=SETTINGS_KEY):
         return self.js("return window.localStorage.getItem(arguments[0])", key)
 
@@ -176,8 +183,12 @@ class PageDriver:
         return wait_until(check, timeout_s, what, interval_s=0.2)
 
 
+PHONE = (390, 844, 3)  # a phone held upright: CSS pixels and device pixels to the CSS pixel
+
+
 class Browser(PageDriver):
-    """One headless Chromium with a fresh profile, its window of the given size."""
+    """One headless Chromium with a fresh profile, its window of the given size, or (phone) a
+    touch screen of the given size."""
 
     def __init__(self, width=1000, height=750, before_page=None, phone=False):
         from selenium import webdriver
@@ -203,14 +214,18 @@ class Browser(PageDriver):
             self.home.remove()
             raise
         if phone:
-            # A phone held upright: 390 x 844 at three device pixels to the CSS pixel, touch only.
-            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                "width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
-            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                                        {"enabled": True, "maxTouchPoints": 5})
+            self.touch_screen(*(PHONE if phone is True else phone))
         if before_page:
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                         {"source": before_page})
+
+    def touch_screen(self, width, height, ratio):
+        """A phone or tablet's screen, touch only (turned, when called again with its sides
+        swapped)."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": True})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": True, "maxTouchPoints": 5})
 
     def quit(self):
         try:

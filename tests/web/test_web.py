@@ -13,6 +13,7 @@ import urllib.error
 import urllib.request
 import gzip
 import json
+import math
 import time
 
 import browser
@@ -23,6 +24,7 @@ browser.needs_browser()
 from page_checks import (RENDER, SAVED, TITLE, YELLOW, data_file, desktop_scaled,  # noqa: E402
                          fill_layout, pixels_differing, read_rgb_png, render_png, render_query)
 from harness import HANG_GUARD_S, rgb, settings_line  # noqa: E402
+from png_indexed import read_indexed_png  # noqa: E402
 
 PAGE = rgb((0, 0, 29))
 TEXT = rgb((0, 39, 55))
@@ -81,6 +83,15 @@ class PageScenario(browser.SiteServerCase):
         return self.browser.wait_for_picture(
             lambda p: p.at(4, 4) == background and len(p.colours()) > 1, HANG_GUARD_S, "stars")
 
+    def canvas_box(self):
+        return tuple(round(v) for v in self.browser.js(
+            "const r = document.getElementById('screen').getBoundingClientRect();"
+            "return [r.left, r.top, r.width, r.height]"))
+
+    def page_size(self):
+        return tuple(self.browser.js("return [document.documentElement.clientWidth, "
+                                     "document.documentElement.clientHeight]"))
+
 
 class ShowScenario(PageScenario):
     def test_title_then_stars_on_the_saved_background(self):
@@ -96,15 +107,6 @@ class ShowScenario(PageScenario):
         self.start()
         self.wait_for_show(rgb((0, 0, 20)))
         self.assertEqual(self.browser.local_storage().encode(), data_file("VORELLA.INI"))
-
-    def canvas_box(self):
-        return tuple(round(v) for v in self.browser.js(
-            "const r = document.getElementById('screen').getBoundingClientRect();"
-            "return [r.left, r.top, r.width, r.height]"))
-
-    def page_size(self):
-        return tuple(self.browser.js("return [document.documentElement.clientWidth, "
-                                     "document.documentElement.clientHeight]"))
 
     def test_fills_the_window_as_the_desktop_scales_it(self):
         # Sizes whose scale is not whole (x1.5625, x1.6, x2.25): each screen pixel is the
@@ -138,8 +140,12 @@ class ShowScenario(PageScenario):
         from selenium.webdriver.common.action_chains import ActionChains
         full = lambda: self.browser.js("return !!document.fullscreenElement")  # noqa: E731
         button = self.browser.driver.find_element("id", "full")
+        label = lambda: self.browser.js(  # noqa: E731
+            "return document.getElementById('full').textContent")
+        self.assertEqual(label(), "Full screen")
         ActionChains(self.browser.driver).move_to_element(button).click().perform()
         wait_until(full, HANG_GUARD_S, "full screen from the button")
+        wait_until(lambda: label() == "Leave full screen", HANG_GUARD_S, "the button's new label")
         wait_until(lambda: self.canvas_box() == fill_layout(*self.page_size()), HANG_GUARD_S,
                    "the picture laid out on the whole screen")
         self.browser.key("F11")
@@ -151,6 +157,7 @@ class ShowScenario(PageScenario):
         wait_until(lambda: not full() and self.page_size() == window_size, HANG_GUARD_S,
                    "the window again")
         self.assertEqual(self.canvas_box(), fill_layout(*window_size))
+        self.assertEqual(label(), "Full screen")
         self.assertEqual(self.browser.state(), "running")
 
 
@@ -251,6 +258,54 @@ class ViewerScenario(PageScenario):
         self.assertEqual(self.browser.js("return window.vorellaTones.length"), 0)
 
 
+class WakeLockScenario(PageScenario):
+    """The screen kept awake while the show runs."""
+
+    # The browser's screen wake lock, recorded; the page's visibility as the test sets it.
+    before_page = """
+        window.vorellaLocks = [];
+        window.vorellaVisibility = 'visible';
+        Object.defineProperty(document, 'visibilityState',
+                              { get: () => vorellaVisibility, configurable: true });
+        Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: {
+          request(type) {
+            const lock = new EventTarget();
+            lock.type = type;
+            lock.released = false;
+            lock.release = () => {
+              if (!lock.released) {
+                lock.released = true;
+                lock.dispatchEvent(new Event('release'));
+              }
+              return Promise.resolve();
+            };
+            vorellaLocks.push(lock);
+            return Promise.resolve(lock);
+          } } });"""
+
+    def locks(self):
+        return self.browser.js("return vorellaLocks.map((l) => [l.type, l.released])")
+
+    def test_asked_while_the_show_runs_again_when_seen_and_released_at_its_end(self):
+        self.start()
+        wait_until(lambda: self.locks() == [["screen", False]], HANG_GUARD_S, "the wake lock")
+        # A hidden page loses its lock, as the browser releases it then.
+        self.browser.js("vorellaVisibility = 'hidden'; vorellaLocks[0].release();"
+                        "document.dispatchEvent(new Event('visibilitychange'))")
+        self.browser.js("vorellaVisibility = 'visible';"
+                        "document.dispatchEvent(new Event('visibilitychange'))")
+        wait_until(lambda: self.locks() == [["screen", True], ["screen", False]], HANG_GUARD_S,
+                   "the wake lock asked for again")
+        self.wait_for_show(rgb((0, 0, 20)))
+        self.browser.key("Escape")
+        self.browser.wait_for_state("ended")
+        wait_until(lambda: self.locks() == [["screen", True], ["screen", True]], HANG_GUARD_S,
+                   "the wake lock released")
+        # Seen again after the end, the page asks for nothing.
+        self.browser.js("document.dispatchEvent(new Event('visibilitychange'))")
+        self.assertEqual(len(self.locks()), 2)
+
+
 class SettingsFaultScenario(PageScenario):
     """Settings the reader refuses, and storage that the browser refuses."""
 
@@ -304,6 +359,29 @@ class SettingsFaultScenario(PageScenario):
                 self.expect_report(message, saved_colour_at_fault=True)
                 self.assertEqual(self.browser.local_storage(), value)  # left as it was
 
+    # The browser's storage refusing a call, and what the page says of it: what happened and
+    # what the visitor can do.
+    STORAGE = {
+        "full": ("throw new DOMException('full', 'QuotaExceededError');",
+                 ("storage for this site is full", "free some room", "start again")),
+        "refused": ("throw new DOMException('storage is off', 'SecurityError');",
+                    ("does not let the page keep its settings", "allow this site to store data",
+                     "start again")),
+    }
+
+    def storage_fails(self, call, kind, from_now_on=False):
+        """Makes the browser's storage refuse a call, for the open page or every page from now."""
+        script = "Storage.prototype.%s = function () { %s };" % (call, self.STORAGE[kind][0])
+        if from_now_on:
+            return self.browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                                       {"source": script})["identifier"]
+        self.browser.js(script)
+
+    def expect_storage_words(self, kind):
+        reason = self.reason()
+        for words in self.STORAGE[kind][1]:
+            self.assertIn(words, reason.lower(), reason)
+
     def test_storage_refused_at_start(self):
         # Each way a browser keeps its storage from a page: reads refused, the storage itself
         # refused (site data blocked), no storage at all.
@@ -324,18 +402,38 @@ class SettingsFaultScenario(PageScenario):
                 reason = self.browser.driver.find_element("id", "end").text
                 print("storage refused (%s), the page says: %r" % (name, reason))
                 self.assertIn("the browser refuses its storage", reason)
-                self.assertIn("Allow this site to store data", reason)
+                self.expect_storage_words("refused")
 
     def test_no_room_left_when_saving(self):
         self.start()
         self.wait_for_show(rgb((0, 0, 20)))
-        self.browser.js("""
-            Storage.prototype.setItem = function () {
-              throw new DOMException('full', 'QuotaExceededError');
-            };""")
+        self.storage_fails("setItem", "full")
         self.browser.type("k\r")
         self.expect_report("Disk full")
         self.assertEqual(self.browser.local_storage().encode(), data_file("VORELLA.INI"))
+        self.expect_storage_words("full")
+
+    def test_storage_full_at_the_first_visit_or_for_the_default_colour(self):
+        # The first visit cannot store the default settings: the show finds none.
+        self.storage_fails("setItem", "full", from_now_on=True)
+        self.start()
+        self.expect_report("File not found")
+        self.assertIn("VORELLA.INI: not in the browser's storage", self.reason())
+        self.expect_storage_words("full")
+        self.assertIsNone(self.browser.local_storage())
+        # Putting the default colour back where the browser will not store it.
+        for kind in ("full", "refused"):
+            with self.subTest(default_colour=kind):
+                self.browser.quit()
+                self.browser = browser.Browser(*self.window)
+                self.preset_settings("abc")
+                self.start()
+                self.expect_report("Input past end of file", saved_colour_at_fault=True)
+                self.storage_fails("setItem", kind)
+                self.browser.js("document.getElementById('default').click()")
+                self.assertIn("default colour", self.reason())
+                self.expect_storage_words(kind)
+                self.assertEqual(self.browser.local_storage(), "abc")
 
 
 class StartFailureScenario(PageScenario):
@@ -354,11 +452,7 @@ class StartFailureScenario(PageScenario):
     def broken_site(self, change):
         """A copy of the site (its plain files: the server would send a compressed copy as
         it was) with change(folder) made to it, served on its own."""
-        folder = tempfile.mkdtemp(prefix="vorella-web-broken-")
-        self.addCleanup(shutil.rmtree, folder, True)
-        for name in os.listdir(browser.SITE):
-            if not name.endswith((".gz", ".br")):
-                shutil.copy(os.path.join(browser.SITE, name), folder)
+        folder = copy_of_site(self, "vorella-web-broken-")
         change(folder)
         server = browser.SiteServer(folder)
         self.addCleanup(server.stop)
@@ -471,22 +565,176 @@ class RenderScenario(PageScenario):
         self.assertIn("--time takes HH:MM:SS.CC", self.browser.console_text())
 
 
+def overlap(a, b):
+    """Whether two boxes (left, top, width, height) share any area."""
+    return (min(a[0] + a[2], b[0] + b[2]) - max(a[0], b[0]) > 0.01 and
+            min(a[1] + a[3], b[1] + b[3]) - max(a[1], b[1]) > 0.01)
+
+
+def same_box(a, b):
+    """Whether two boxes are one, as far as the page lays out a fraction of a pixel."""
+    return all(abs(u - v) < 0.05 for u, v in zip(a, b))
+
+
+def inside(box, width, height):
+    return box[0] >= 0 and box[1] >= 0 and box[0] + box[2] <= width and box[1] + box[3] <= height
+
+
 class TouchScenario(PageScenario):
-    """A phone's visitor, with fingers only: every key of the show from the key bar."""
+    """A phone's or tablet's visitor, with fingers only: every key of the show from the key bar."""
 
     phone = True
+    # What reaches the page: each click, each key the show is given, and each change of a bar
+    # key's pressed look.
+    before_page = """
+        window.vorellaInput = [];
+        window.vorellaPressed = [];
+        window.addEventListener('click', () => vorellaInput.push('click'), true);
+        window.addEventListener('keydown', (event) => vorellaInput.push(event.key), true);
+        document.addEventListener('DOMContentLoaded', () => new MutationObserver((changes) => {
+          for (const change of changes)
+            vorellaPressed.push([change.target.getAttribute('aria-label'),
+                                 change.target.classList.contains('pressed')]);
+        }).observe(document.getElementById('keys'),
+                   { subtree: true, attributes: true, attributeFilter: ['class'] }));"""
+
+    def button(self, name):
+        return self.browser.driver.find_element(
+            "css selector", "#keys button[aria-label='%s']" % name)
+
+    def show_keys(self):
+        x, y, w, h = self.browser.box("#screen")
+        self.browser.tap(x + w / 2, y + h / 2)  # a tap on the picture brings the keys up
+        wait_until(self.keys_shown, HANG_GUARD_S, "the key bar")
 
     def press(self, name):
-        button = self.browser.driver.find_element(
-            "css selector", "#keys button[aria-label='%s']" % name)
+        button = self.button(name)
         if not button.is_displayed():
-            self.browser.tap(195, 300)  # a tap on the picture brings the keys up
-            wait_until(button.is_displayed, 10, "the key bar")
+            self.show_keys()
         self.assertEqual(button.text, name)
         self.browser.tap_element(button)
 
     def keys_shown(self):
         return self.browser.js("return document.getElementById('keys').checkVisibility()")
+
+    def full_layout(self, ratio):
+        width, height = self.page_size()
+        return tuple(v / ratio for v in fill_layout(width * ratio, height * ratio))
+
+    def layout_beside(self, bar, ratio):
+        """The picture beside the bar: the whole page's layout where the bar leaves it free,
+        else the layout of the rest of the page, left of a bar down the right side or above a
+        bar along the bottom."""
+        full = self.full_layout(ratio)
+        if not overlap(full, bar):
+            return full
+        width, height = self.page_size()
+        if bar[2] < width:
+            width = bar[0]
+        else:
+            height = bar[1]
+        return tuple(v / ratio for v in fill_layout(math.floor(width * ratio),
+                                                    math.floor(height * ratio)))
+
+    def test_a_tap_on_the_hidden_bar_only_shows_it(self):
+        self.start()
+        self.wait_for_show(rgb((0, 0, 20)))
+        for name in ("Esc", "k"):
+            with self.subTest(key=name):
+                self.show_keys()
+                x, y, w, h = self.browser.box("#keys button[aria-label='%s']" % name)
+                wait_until(lambda: not self.keys_shown(), HANG_GUARD_S, "the key bar to go")
+                self.browser.js("window.vorellaInput = []")
+                self.browser.tap(x + w / 2, y + h / 2)  # where the key will appear
+                wait_until(lambda: self.browser.js("return vorellaInput").count("click"),
+                           HANG_GUARD_S, "the tap's click")
+                self.assertTrue(self.keys_shown())
+                self.assertEqual(self.browser.js("return vorellaInput"), ["click"])
+        self.assertEqual(self.browser.state(), "running")
+
+    # Phone turned, with room for the bar in the black beside the picture; tablet turned, with
+    # too little; phone upright, with room below; a 4:3 tablet, with no room at all.
+    SCREENS = ((844, 390, 3), (1180, 820, 2), (390, 844, 3), (1024, 768, 2))
+    ROOM = ((844, 390, 3), (390, 844, 3))
+
+    def laid_out_beside(self, screen, bar):
+        """The picture on the screen laid out beside the bar (or the hint), which stays inside
+        the page and off the picture."""
+        shown = "return document.querySelector(arguments[0]).checkVisibility()"
+        wait_until(lambda: self.page_size() == screen[:2] and self.browser.js(shown, bar) and
+                   same_box(self.browser.box("#screen"),
+                            self.layout_beside(self.browser.box(bar), screen[2])),
+                   HANG_GUARD_S, "the picture laid out beside " + bar)
+        picture, box = self.browser.box("#screen"), self.browser.box(bar)
+        self.assertTrue(self.browser.js(shown, bar))
+        self.assertTrue(inside(box, *screen[:2]), box)
+        self.assertTrue(inside(picture, *screen[:2]), picture)
+        self.assertFalse(overlap(picture, box), (picture, box))
+
+    def test_the_key_bar_never_covers_the_picture(self):
+        self.start()
+        self.wait_for_show(rgb((0, 0, 20)))
+        for screen in self.SCREENS:
+            with self.subTest(screen=screen):
+                wait_until(lambda: not self.keys_shown(), HANG_GUARD_S, "the key bar to go")
+                self.browser.touch_screen(*screen)
+                wait_until(lambda: self.page_size() == screen[:2] and
+                           same_box(self.browser.box("#screen"), self.full_layout(screen[2])),
+                           HANG_GUARD_S, "the picture laid out on the whole screen")
+                self.show_keys()
+                self.laid_out_beside(screen, "#keys")
+                if screen in self.ROOM:
+                    self.assertTrue(same_box(self.browser.box("#screen"),
+                                             self.full_layout(screen[2])))
+
+    def test_until_the_first_tap_a_hint_beside_the_picture_says_what_a_tap_does(self):
+        self.start()
+        self.wait_for_show(rgb((0, 0, 20)))
+        self.assertIn("tap", self.browser.js(
+            "return document.getElementById('hint').textContent").lower())
+        for screen in self.SCREENS:
+            with self.subTest(screen=screen):
+                self.browser.touch_screen(*screen)
+                self.laid_out_beside(screen, "#hint")
+        self.show_keys()
+        self.assertFalse(self.browser.js("return document.getElementById('hint')"
+                                         ".checkVisibility()"))
+
+    def test_every_button_takes_a_finger(self):
+        def small_buttons():
+            return self.browser.js("""
+                return Array.from(document.querySelectorAll('button'))
+                  .filter((b) => b.checkVisibility())
+                  .map((b) => [b.textContent, b.getBoundingClientRect()])
+                  .filter(([, r]) => r.width < 44 || r.height < 44)
+                  .map(([name, r]) => [name, r.width, r.height]);""")
+
+        def shown(selector):
+            return self.browser.js("return document.querySelector(arguments[0])"
+                                   ".checkVisibility()", selector)
+        self.preset_settings("abc")  # a saved colour that stops the show: every end button
+        self.start()
+        self.show_keys()
+        self.assertTrue(shown("#full"))
+        self.assertEqual(small_buttons(), [])
+        self.browser.wait_for_picture(lambda p: shows_line(p, PROMPT), HANG_GUARD_S, "the prompt")
+        self.press("Any key")
+        self.browser.wait_for_state("ended")
+        self.assertTrue(shown("#again") and shown("#default"))
+        self.assertEqual(small_buttons(), [])
+        self.browser.open(self.server.url + "index.html?rings=1000000000000000")
+        self.browser.wait_for_state("rendering", 60)
+        self.assertTrue(shown("#stop"))
+        self.assertEqual(small_buttons(), [])
+
+    def test_a_pressed_key_shows_until_the_show_takes_it(self):
+        self.start()
+        self.wait_for_show(rgb((0, 0, 20)))
+        self.press("Esc")
+        self.browser.wait_for_state("ended")
+        changes = [pressed for name, pressed in self.browser.js("return vorellaPressed")
+                   if name == "Esc"]
+        self.assertEqual(changes, [True, False])
 
     def test_keys_for_fingers_adjust_save_page_and_end(self):
         self.preset_settings(settings_line(5, 12, 40).decode())
@@ -521,6 +769,16 @@ class TouchScenario(PageScenario):
         self.assertIn("Esc was pressed", self.reason())
 
 
+def copy_of_site(test, prefix):
+    """The built site's own files (not their compressed copies) in a folder of the test's."""
+    folder = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, folder, True)
+    for name in os.listdir(browser.SITE):
+        if not name.endswith((".gz", ".br")):
+            shutil.copy(os.path.join(browser.SITE, name), folder)
+    return folder
+
+
 class SiteScenario(PageScenario):
     """What a web visitor expects of a site: a word without JavaScript, an icon, a manifest,
     compressed files that revalidate cheaply, and the page offline after its first visit."""
@@ -549,19 +807,62 @@ class SiteScenario(PageScenario):
         self.assertEqual(headers["Content-Type"], "application/manifest+json")
         manifest = json.loads(body)
         self.assertEqual(manifest["start_url"], "./")
+        self.assertEqual(manifest["id"], "./")
         folder = tempfile.mkdtemp(prefix="vorella-web-icon-")
         self.addCleanup(shutil.rmtree, folder, True)
-        for icon in manifest["icons"]:
+        purposes = [icon.get("purpose", "any") for icon in manifest["icons"]]
+        self.assertEqual(sorted(set(purposes)), ["any", "maskable"])
+        for icon, purpose in zip(manifest["icons"], purposes):
             size = int(icon["sizes"].split("x")[0])
             status, _, served = self.fetch(icon["src"])
             self.assertEqual(status, 200)
-            made = os.path.join(folder, "%d.png" % size)
+            made = os.path.join(folder, "%d-%s.png" % (size, purpose))
             subprocess.run([sys.executable, os.path.join(browser.SOURCE, "tools", "icon",
                                                          "make_icon.py"), RENDER,
-                            os.path.join(browser.SOURCE, "data", "VORELLA.INI"), str(size), made],
-                           check=True)
+                            os.path.join(browser.SOURCE, "data", "VORELLA.INI"), str(size), made]
+                           + (["maskable"] if purpose == "maskable" else []), check=True)
             with open(made, "rb") as f:
                 self.assertEqual(served, f.read(), icon["src"])
+            if purpose == "maskable":
+                # A launcher may cut away all but the middle circle of four fifths: the star
+                # lies inside it, the background all round.
+                _, _, palette, rows = read_indexed_png(made)
+                outside = {rows[y][x] for y in range(size) for x in range(size)
+                           if (x + 0.5 - size / 2) ** 2 + (y + 0.5 - size / 2) ** 2 >
+                           (0.4 * size) ** 2}
+                self.assertEqual(outside, {rows[0][0]}, icon["src"])
+                self.assertGreater(len({i for row in rows for i in row}), 1)
+        # Screenshots of the show for the browser's offer to install it.
+        self.assertTrue(manifest["screenshots"])
+        for shot in manifest["screenshots"]:
+            status, _, served = self.fetch(shot["src"])
+            self.assertEqual((status, shot["type"]), (200, "image/png"))
+            path = os.path.join(folder, "shot.png")
+            with open(path, "wb") as f:
+                f.write(served)
+            width, height, palette, rows = read_indexed_png(path)
+            self.assertEqual(shot["sizes"], "%dx%d" % (width, height))
+            self.assertEqual(shot["form_factor"], "wide" if width > height else "narrow")
+            self.assertTrue(shot["label"])
+            self.assertEqual(palette[rows[0][0]], rgb((0, 0, 20)))  # the default background
+            self.assertGreater(len({i for row in rows for i in row}), 2)
+
+    def test_the_page_describes_itself_and_its_picture(self):
+        self.browser.open(self.server.url)
+        self.browser.wait_for_state("running")
+        description, mains, in_main, headings, role, label, alternative = self.browser.js("""
+            const canvas = document.getElementById('screen');
+            const description = document.querySelector('meta[name="description"]');
+            return [description && description.content, document.querySelectorAll('main').length,
+                    !!canvas.closest('main'),
+                    Array.from(document.querySelectorAll('h1'), (h) => h.textContent),
+                    canvas.getAttribute('role'), canvas.getAttribute('aria-label'),
+                    canvas.textContent.trim()];""")
+        self.assertIn("stars", description or "")
+        self.assertEqual((mains, in_main, headings), (1, True, ["Vorella"]))
+        self.assertEqual(role, "img")
+        self.assertIn("stars", label or "")
+        self.assertIn("stars", alternative)
 
     def test_files_come_compressed_and_revalidate_with_a_bare_304(self):
         names = sorted(n for n in os.listdir(browser.SITE) if not n.endswith((".gz", ".br")))
@@ -598,8 +899,9 @@ class SiteScenario(PageScenario):
                 "return !!navigator.serviceWorker.controller"), 30, "the service worker")
             kept = self.browser.driver.execute_async_script("""
                 const done = arguments[arguments.length - 1];
-                caches.open('vorella').then((c) => c.keys())
-                  .then((keys) => done(keys.map((k) => new URL(k.url).pathname)));""")
+                caches.keys().then((names) => Promise.all(names.map((name) =>
+                    caches.open(name).then((c) => c.keys()))))
+                  .then((kept) => done(kept.flat().map((k) => new URL(k.url).pathname)));""")
             self.assertIn("/vorella.wasm", kept)
         finally:
             server.stop()
@@ -611,6 +913,78 @@ class SiteScenario(PageScenario):
         self.browser.open(server.url + "index.html?rings=5&scale=1")
         self.browser.wait_for_state("rendered", 60)
         self.assertEqual(self.browser.status(), 0)
+
+    def test_offline_after_a_rebuild_the_page_and_the_program_come_from_one_build(self):
+        from selenium.common.exceptions import WebDriverException
+        site = copy_of_site(self, "vorella-web-rebuilt-")
+
+        def rebuild():
+            # The second build: a page and a program that say so, packed as a build is.
+            with open(os.path.join(site, "index.html")) as f:
+                page = f.read()
+            with open(os.path.join(site, "index.html"), "w") as f:
+                f.write(page.replace("</body>", "<!-- build 2 --></body>"))
+            with open(os.path.join(site, "vorella.js"), "a") as f:
+                f.write("\nvar vorellaTestBuild = 2;\n")
+            subprocess.run([os.path.join(browser.SOURCE, "scripts", "pack-site"), site],
+                           check=True, capture_output=True)
+
+        def builds():
+            """Which build the open page and its program come from."""
+            return tuple(self.browser.js(
+                "return [document.documentElement.outerHTML.includes('<!-- build 2 -->') ? 2 : 1,"
+                " window.vorellaTestBuild || 1]"))
+
+        def new_build_offered():
+            return self.browser.js("return document.getElementById('update').checkVisibility()")
+
+        subprocess.run([os.path.join(browser.SOURCE, "scripts", "pack-site"), site], check=True,
+                       capture_output=True)
+        server = browser.SiteServer(site)
+        port = server.port
+        try:
+            self.browser.open(server.url)
+            self.browser.wait_for_state("running")
+            wait_until(lambda: self.browser.js("return !!navigator.serviceWorker.controller"), 30,
+                       "the service worker")
+            rebuild()
+            self.browser.open(server.url)  # one visit online after the rebuild
+            self.browser.wait_for_state("running")
+        finally:
+            server.stop()
+        # Offline, every address of the page gives one build's page with that build's program.
+        for address in ("", "index.html", "index.html?time=12:00:00.00&rings=5&scale=1",
+                        "?scale=1"):
+            with self.subTest(address=address):
+                self.browser.open(server.url + address)
+                wait_until(lambda: self.browser.state() in ("running", "rendered"), HANG_GUARD_S,
+                           "the page offline")
+                page, program = builds()
+                self.assertEqual(page, program)
+        # Online again, an open page of the first build learns that the second is waiting, and
+        # takes it when the visitor says so.
+        server = browser.SiteServer(site, port)
+        try:
+            self.browser.open(server.url)
+            self.browser.wait_for_state("running")
+            self.assertEqual(builds(), (1, 1))
+            wait_until(new_build_offered, HANG_GUARD_S, "the word that a new build is waiting")
+            self.assertIn("new version", self.browser.js(
+                "return document.getElementById('update').textContent"))
+            self.browser.js("document.querySelector('#update button').click()")
+
+            def on_the_new_build():
+                try:
+                    return self.browser.state() == "running" and builds() == (2, 2)
+                except WebDriverException:
+                    return False  # between the two pages
+            wait_until(on_the_new_build, HANG_GUARD_S, "the new build")
+            self.assertFalse(new_build_offered())
+        finally:
+            server.stop()
+        self.browser.driver.refresh()
+        self.browser.wait_for_state("running")
+        self.assertEqual(builds(), (2, 2))
 
 
 class ServeScenario(unittest.TestCase):
@@ -634,11 +1008,7 @@ class ServeScenario(unittest.TestCase):
             browser.stop_process(first)
 
     def test_the_site_past_its_budget_fails(self):
-        folder = tempfile.mkdtemp(prefix="vorella-web-pack-")
-        self.addCleanup(shutil.rmtree, folder, True)
-        for name in os.listdir(browser.SITE):
-            if not name.endswith((".gz", ".br")):
-                shutil.copy(os.path.join(browser.SITE, name), folder)
+        folder = copy_of_site(self, "vorella-web-pack-")
         pack = [os.path.join(browser.SOURCE, "scripts", "pack-site"), folder]
         within = subprocess.run(pack, capture_output=True, text=True)
         self.assertEqual(within.returncode, 0, within.stderr)

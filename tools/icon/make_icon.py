@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Makes the desktop icon from the show's own picture: the second star of a run, cropped to a
-square and scaled to the icon size.
+square and scaled to the icon size. A maskable icon (for launchers that cut icons to their own
+shape) keeps the star inside the middle circle of four fifths that every such shape keeps, on
+the show's background.
 
-usage: make_icon.py VORELLA_RENDER SETTINGS_FILE SIZE OUT.png
+usage: make_icon.py VORELLA_RENDER SETTINGS_FILE SIZE OUT.png [maskable]
 """
 import os
 import shutil
@@ -17,6 +19,7 @@ from png_indexed import read_indexed_png, write_indexed_png  # noqa: E402
 def main():
     render, settings = os.path.abspath(sys.argv[1]), sys.argv[2]
     size, out = int(sys.argv[3]), sys.argv[4]
+    maskable = sys.argv[5:] == ["maskable"]
     folder = tempfile.mkdtemp(prefix="vorella-icon-")
     try:
         shutil.copy(settings, os.path.join(folder, "VORELLA.INI"))
@@ -38,8 +41,17 @@ def main():
     def pixel(x, y):
         return after[y][x] if 0 <= x < 640 and 0 <= y < 480 else 0
 
-    rows = [bytes(pixel(x0 + i * side // size, y0 + j * side // size) for i in range(size))
-            for j in range(size)]
+    inner = size * 4 // 5 if maskable else size
+    offset = (size - inner) // 2
+    safe_radius = 0.4 * size
+
+    def icon_pixel(i, j):
+        if maskable and (i + 0.5 - size / 2) ** 2 + (j + 0.5 - size / 2) ** 2 > safe_radius ** 2:
+            return 0  # the background (colour 0 of the show)
+        u, v = i - offset, j - offset
+        return pixel(x0 + u * side // inner, y0 + v * side // inner)
+
+    rows = [bytes(icon_pixel(i, j) for i in range(size)) for j in range(size)]
     write_indexed_png(out, palette, rows)
 
 

@@ -103,13 +103,12 @@ int main() {
   const PageView view = page_view_from(query);
   if (asks_for_render(query)) return render_on_page(query, view);
 
-  seed_page_settings();
+  WebFiles files(seed_page_settings());
   WebPlatform platform(view);
   WebConsole console(platform);
-  WebFiles files;
   auto device = std::make_unique<Device>(platform, console, files);
   const int status = run_program(*device, [&] { run_show(*device); });
   platform.show_end(status, console.text(), console.error_text(),
-                    status == 255 && saved_colour_fails(*device));
+                    status == 255 && saved_colour_fails(*device), files.storage_trouble());
   return status;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/web/web_storage.h"
 
@@ -46,10 +47,23 @@ class WebInputFile final : public InputFile {
 
 }  // namespace
 
+WebFiles::WebFiles(StoreAnswer seed) : seed_(std::move(seed)) {
+  note(seed_);
+}
+
+void WebFiles::note(const StoreAnswer& answer) {
+  const StorageTrouble trouble = storage_trouble_of(answer.result);
+  if (trouble != StorageTrouble::none) trouble_ = trouble;
+}
+
 std::unique_ptr<InputFile> WebFiles::open_input_at(const char* name, FileRoles roles,
                                                    CodePlace where) {
   std::string bytes;
-  const StoreAnswer answer = read_page_file(name, bytes);
+  StoreAnswer answer = read_page_file(name, bytes);
+  note(answer);
+  if (answer.result == StoreResult::missing && seed_.result != StoreResult::done)
+    answer.reason += seed_.result == StoreResult::full ? ", which had no room for the defaults"
+                                                       : ", which refused the defaults";
   if (answer.result != StoreResult::done)
     raise_run_error(run_error_for(answer.result, roles), answer.reason, where);
   if (open_ >= handles)
@@ -59,6 +73,7 @@ std::unique_ptr<InputFile> WebFiles::open_input_at(const char* name, FileRoles r
 
 void WebFiles::replace_at(const char* name, std::string_view bytes, CodePlace where) {
   const StoreAnswer answer = write_page_file(name, bytes);
+  note(answer);
   if (answer.result != StoreResult::done)
     raise_run_error(run_error_for(answer.result, {RunError::path_file_access}), answer.reason,
                     where);

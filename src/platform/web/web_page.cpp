@@ -28,7 +28,7 @@ EM_JS(char*, page_query_copy, (), {
 EM_JS(void, page_show_render, (int one_to_one, int whole, int exit_status, const char* text,
                                int length),
       {
-        vorellaPage.showCanvas(!!one_to_one, !!whole);
+        vorellaPage.showCanvas(!!one_to_one, !!whole, false);
         vorellaPage.showRendered(exit_status, HEAPU8.slice(text, text + length));
       });
 EM_JS(void, page_put_picture,

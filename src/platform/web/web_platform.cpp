@@ -30,11 +30,14 @@ EM_JS(void, page_tone_start, (double frequency_hz, double duration_s),
       { vorellaPage.toneStart(frequency_hz, duration_s); });
 EM_JS(void, page_tone_stop, (), { vorellaPage.toneStop(); });
 EM_JS(void, page_show_end,
-      (int exit_status, const char* text, int length, const char* reasons, int offer_default),
+      (int exit_status, const char* text, int length, const char* reasons, int offer_default,
+       int storage_trouble),
       {
         vorellaPage.showEnd(exit_status, HEAPU8.slice(text, text + length), UTF8ToString(reasons),
-                            !!offer_default);
+                            !!offer_default, storage_trouble);
       });
+// The presses numbered first to last have been taken by the show.
+EM_JS(void, page_keys_taken, (double first, double last), { vorellaPage.keysTaken(first, last); });
 // clang-format on
 
 // Without a rest the browser never gets to show a frame: a change waits at most this long.
@@ -54,6 +57,12 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void* platform) {
 // The browser's frame, requested after a change.
 extern "C" EMSCRIPTEN_KEEPALIVE void vorella_web_present() {
   if (active_platform != nullptr) active_platform->present_frame();
+}
+
+// How many keys have gone down on the page while the show runs: the last press's number, for
+// the key bar to know when the show has taken it.
+extern "C" EMSCRIPTEN_KEEPALIVE double vorella_web_presses() {
+  return active_platform != nullptr ? static_cast<double>(active_platform->presses()) : 0.0;
 }
 
 WebPlatform::WebPlatform(PageView view) : view_(view) {
@@ -93,7 +102,22 @@ bool WebPlatform::key_down(const BrowserKeyDown& event) {
 void WebPlatform::service(Screen& screen, KeyboardState& keyboard, ServiceReason reason) {
   screen_ = &screen;
   waiting_for_key_ = reason == ServiceReason::key_wait || reason == ServiceReason::key_read;
-  for (const KeyEvent& key : pending_keys_) keyboard.take(key);
+  // Keys leave the queue in the order they came: those gone since the last look were taken.
+  while (queued_presses_.size() > keyboard.queue.size()) {
+    page_keys_taken(static_cast<double>(queued_presses_.front()),
+                    static_cast<double>(queued_presses_.front()));
+    queued_presses_.pop_front();
+  }
+  uint64_t press = presses_ - pending_keys_.size();
+  for (const KeyEvent& key : pending_keys_) {
+    ++press;
+    const size_t queued_before = keyboard.queue.size();
+    keyboard.take(key);
+    if (keyboard.queue.size() > queued_before)
+      queued_presses_.push_back(press);
+    else  // a press alone, Ctrl+Break, or a key that the full queue lost: done with at once
+      page_keys_taken(static_cast<double>(press), static_cast<double>(press));
+  }
   pending_keys_.clear();
   if (!display_open_ || (!screen.has_changes() && !redraw_)) return;
   const int64_t now_us = monotonic_us();
@@ -136,18 +160,26 @@ void WebPlatform::stop_tone() {
   page_tone_stop();
 }
 
-void WebPlatform::wait_for_fresh_press() {
-  pending_keys_.clear();
-  const uint64_t presses_before = presses_;
-  while (presses_ == presses_before) page_sleep(-1);
+void WebPlatform::drop_pending_keys() {
+  if (!pending_keys_.empty())
+    page_keys_taken(static_cast<double>(presses_ - pending_keys_.size() + 1),
+                    static_cast<double>(presses_));
   pending_keys_.clear();
 }
 
+void WebPlatform::wait_for_fresh_press() {
+  drop_pending_keys();
+  const uint64_t presses_before = presses_;
+  while (presses_ == presses_before) page_sleep(-1);
+  drop_pending_keys();
+}
+
 void WebPlatform::show_end(int exit_status, const std::string& console_text,
-                           const std::string& reasons, bool offer_default_settings) {
+                           const std::string& reasons, bool offer_default_settings,
+                           StorageTrouble storage_trouble) {
   close_display();
   page_show_end(exit_status, console_text.data(), static_cast<int>(console_text.size()),
-                reasons.c_str(), offer_default_settings ? 1 : 0);
+                reasons.c_str(), offer_default_settings ? 1 : 0, static_cast<int>(storage_trouble));
 }
 
 }  // namespace vorella

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "device/picture/picture_layout.h"
 #include "device/platform.h"
 #include "platform/web/web_keys.h"
+#include "platform/web/web_storage.h"
 
 namespace vorella {
 
@@ -37,10 +39,10 @@ class WebPlatform : public Platform {
   void stop_tone() override;
 
   // The page after the program has ended: what the console showed, why the program stopped,
-  // and the offer to start again (and, when the saved colour stopped it, to put the default
-  // back).
+  // what the browser's storage refused, and the offer to start again (and, when the saved
+  // colour stopped it, to put the default back).
   void show_end(int exit_status, const std::string& console_text, const std::string& reasons,
-                bool offer_default_settings);
+                bool offer_default_settings, StorageTrouble storage_trouble);
 
   // Drops the keys not yet taken in and waits for the next key on the page.
   void wait_for_fresh_press();
@@ -49,6 +51,9 @@ class WebPlatform : public Platform {
   // stopped), and the browser's frame came.
   bool key_down(const BrowserKeyDown& event);
   void present_frame();
+  // Keys gone down so far: the number of the last press. The page hears when the show has
+  // taken each one.
+  uint64_t presses() const { return presses_; }
 
  private:
   PageView view_;
@@ -59,7 +64,10 @@ class WebPlatform : public Platform {
   bool frame_requested_ = false;
   int64_t frame_requested_us_ = 0;
   std::vector<KeyEvent> pending_keys_;
+  std::deque<uint64_t> queued_presses_;  // the press of each key in the queue, oldest first
   uint64_t presses_ = 0;
+
+  void drop_pending_keys();
 };
 
 }  // namespace vorella

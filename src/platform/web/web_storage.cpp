@@ -127,10 +127,23 @@ StoreAnswer write_page_file(std::string_view name, std::string_view bytes) {
                  std::string("the browser refuses its storage (") + reason.data() + ")");
 }
 
-void seed_page_settings() {
+StoreAnswer seed_page_settings() {
   // Where storage is refused the key reads as refused too, and the start-up reports it.
-  if (storage_has(storage_key(settings_name).c_str()) == 0)
-    write_page_file(settings_name, built_in_settings);
+  if (storage_has(storage_key(settings_name).c_str()) != 0) return {};
+  return write_page_file(settings_name, built_in_settings);
+}
+
+StorageTrouble storage_trouble_of(StoreResult result) {
+  switch (result) {
+    case StoreResult::full:
+      return StorageTrouble::full;
+    case StoreResult::refused:
+      return StorageTrouble::refused;
+    case StoreResult::done:
+    case StoreResult::missing:
+      break;
+  }
+  return StorageTrouble::none;
 }
 
 bool page_settings_stored() {
@@ -141,9 +154,10 @@ StoreAnswer restore_default_settings() {
   return write_page_file(settings_name, built_in_settings);
 }
 
-// The end screen's button that puts the default colour back; 1 when it is stored.
+// The end screen's button that puts the default colour back: what stood in the way, as a
+// StorageTrouble (none when it is stored).
 extern "C" EMSCRIPTEN_KEEPALIVE int vorella_web_default_settings() {
-  return restore_default_settings().result == StoreResult::done ? 1 : 0;
+  return static_cast<int>(storage_trouble_of(restore_default_settings().result));
 }
 
 void keep_page_files_in_memory() {

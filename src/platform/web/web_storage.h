@@ -15,11 +15,19 @@ struct StoreAnswer {
   std::string reason;  // plain words for the console when not done
 };
 
+// What the browser's storage last refused the page, for the end screen to say what the visitor
+// can do (the values are the page's own).
+enum class StorageTrouble { none = 0, full = 1, refused = 2 };
+
 StoreAnswer read_page_file(std::string_view name, std::string& bytes);
 StoreAnswer write_page_file(std::string_view name, std::string_view bytes);
 
-// The settings from data/ the first time the page runs in this browser.
-void seed_page_settings();
+// The settings from data/ the first time the page runs in this browser: what the storage
+// answered (done when they were there already).
+StoreAnswer seed_page_settings();
+// What an answer tells of the browser's storage: none where it took the call or simply has no
+// such file.
+StorageTrouble storage_trouble_of(StoreResult result);
 // Whether the browser holds saved settings that it lets the page read.
 bool page_settings_stored();
 // Puts the built-in settings back in place of the saved ones: only ever on the visitor's word.
