@@ -574,8 +574,9 @@ class UninstallTest(unittest.TestCase):
         shutil.rmtree(self.build_folder, ignore_errors=True)
 
     def script(self, *arguments):
+        # From the home folder, where a relative line of a record would lead.
         return subprocess.run([os.path.join(SOURCE, "scripts", arguments[0]), *arguments[1:]],
-                              capture_output=True, text=True, timeout=120,
+                              capture_output=True, text=True, timeout=120, cwd=self.home,
                               env=dict(os.environ, HOME=self.home))
 
     def tree(self):
@@ -608,6 +609,50 @@ class UninstallTest(unittest.TestCase):
         self.assertIn("kept " + os.path.dirname(own), result.stdout)
         self.assertEqual(sorted(os.listdir(os.path.dirname(own))), ["notes.txt"])
         self.assertFalse(os.path.exists(os.path.join(self.prefix, "bin", "vorella")))
+
+    def test_a_record_naming_a_path_outside_the_prefix_removes_nothing(self):
+        victim = os.path.join(self.home, "victim")
+        write(victim, b"the user's")
+        empty = os.path.join(self.home, "empty")
+        os.mkdir(empty)
+        installed = os.path.join(self.prefix, "bin", "vorella")
+        for line in ("file " + victim, "file %s/share/../../victim" % self.prefix,
+                     "file victim", "folder " + empty, "victim",
+                     "prefix " + self.home):
+            with self.subTest(line=line):
+                result = self.script("install", BUILD, self.prefix, self.record)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(self.record, "a") as f:
+                    f.write(line + "\n")
+                result = self.script("uninstall", self.record)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn("nothing removed", result.stderr)
+                self.assertEqual(read(victim), b"the user's")
+                self.assertTrue(os.path.isdir(empty))
+                self.assertTrue(os.path.isfile(installed))
+                os.remove(self.record)
+
+    def test_a_prefix_with_a_control_character_is_refused(self):
+        before = self.tree()
+        for name in ("pre\nfix", "tab\there", "escape\x1b[0m"):
+            with self.subTest(prefix=name):
+                result = self.script("install", BUILD, os.path.join(self.home, name),
+                                     self.record)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn("control character", result.stderr)
+                self.assertEqual(self.tree(), before)
+                self.assertFalse(os.path.exists(self.record))
+
+    def test_a_failed_install_is_recorded_and_uninstalled(self):
+        # The manual pages' folder cannot be made: a file stands in its place.
+        write(os.path.join(self.prefix, "share", "man"), b"in the way")
+        before = self.tree()
+        result = self.script("install", BUILD, self.prefix, self.record)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertNotEqual(self.tree(), before)  # part of it was installed
+        result = self.script("uninstall", self.record)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.tree(), before)
 
     def test_without_a_record_nothing_is_removed(self):
         result = self.script("uninstall", self.record)
