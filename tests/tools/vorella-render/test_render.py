@@ -1,6 +1,8 @@
 """Runs vorella-render as a user would and checks the pictures it writes."""
+import errno
 import os
 import resource
+import shutil
 import signal
 import socket
 import stat
@@ -429,6 +431,72 @@ class HostileArgumentsTest(RenderFolderCase):
             for name in names:
                 self.assertTrue(read_bytes(os.path.join(frames, name)).endswith(PNG_END), name)
             self.assertEqual(self.left_in_folder(), ["VORELLA.INI", "frames"])
+
+
+class FatFolderTest(unittest.TestCase):
+    """Saves into a FAT file system through FUSE, which keeps no mode, owner or group: fchmod
+    and fchown there fail with ENOSYS. A save goes through; a full disk still stops it."""
+
+    def setUp(self):
+        for tool in ("mkfs.fat", "fusefat"):
+            if not shutil.which(tool, path=os.environ["PATH"] + ":/usr/sbin:/sbin"):
+                self.skipTest("%s is not installed (scripts/install-deps installs it)" % tool)
+        if not os.path.exists("/dev/fuse"):
+            self.skipTest("no /dev/fuse here: FUSE file systems cannot be mounted")
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+        image = os.path.join(self.folder.name, "fat.img")
+        self.dir = os.path.join(self.folder.name, "mount")
+        os.mkdir(self.dir)
+        with open(image, "wb") as f:
+            f.truncate(1 << 20)
+        subprocess.run([shutil.which("mkfs.fat", path=os.environ["PATH"] + ":/usr/sbin:/sbin"),
+                        image], check=True, capture_output=True, timeout=60)
+        mounted = subprocess.run(["fusefat", "-o", "rw+", image, self.dir], capture_output=True,
+                                 timeout=60)
+        if mounted.returncode != 0 or not os.path.ismount(self.dir):
+            self.skipTest("fusefat cannot mount here: %s" % mounted.stderr.decode().strip())
+        self.addCleanup(self.unmount)
+        with open(os.path.join(self.dir, "VORELLA.INI"), "wb") as f:
+            f.write(settings_line(5, 12, 40))
+
+    def unmount(self):
+        for command in (["fusermount", "-u"], ["fusermount3", "-u"], ["umount"]):
+            if shutil.which(command[0]) and subprocess.run(
+                    [*command, self.dir], capture_output=True, timeout=60).returncode == 0:
+                return
+
+    def save(self):
+        with open(os.path.join(self.folder.name, "keys"), "wb") as f:
+            f.write(b"kr\r")
+        return subprocess.run([RENDER, "--keys", os.path.join(self.folder.name, "keys"), "--out",
+                               os.path.join(self.folder.name, "out.png")], cwd=self.dir,
+                              capture_output=True, timeout=120)
+
+    def test_a_save_goes_through(self):
+        with self.assertRaises(OSError) as refused:
+            os.chmod(os.path.join(self.dir, "VORELLA.INI"), 0o644)
+        self.assertEqual(refused.exception.errno, errno.ENOSYS)  # the file system as meant
+        result = self.save()
+        self.assertEqual((result.returncode, result.stdout), (0, b""), result.stderr)
+        self.assertEqual(read_bytes(os.path.join(self.dir, "VORELLA.INI")),
+                         settings_line(6, 12, 40))
+        self.assertEqual(os.listdir(self.dir), ["VORELLA.INI"])
+
+    def test_a_full_disk_still_stops_the_save(self):
+        # fusefat tells a full disk as EPERM, which the save reports as it comes.
+        with open(os.path.join(self.dir, "filler"), "wb") as f:
+            with self.assertRaises(OSError):
+                while True:
+                    f.write(b"\0" * 4096)
+                    f.flush()
+        result = self.save()
+        self.assertEqual(result.returncode, 255, result.stderr)
+        self.assertRegex(result.stdout.decode(), r"^\n[A-Za-z/ ]+ in module VORELLA5 ")
+        self.assertIn(b"VORELLA.INI: ", result.stderr)
+        self.assertEqual(read_bytes(os.path.join(self.dir, "VORELLA.INI")),
+                         settings_line(5, 12, 40))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["VORELLA.INI", "filler"])
 
 
 GOLDEN = os.path.join(os.path.dirname(__file__), "golden")
