@@ -322,7 +322,7 @@ class HostileArgumentsTest(RenderFolderCase):
             (["--rings", "2000000", "--out", "missing/out.png"],
              b"--out missing/out.png: no file can be made in missing: No such file or directory"),
             (["--rings", "2000000", "--out", "folder"], b"--out folder: Is a directory"),
-            (["--rings", "2000000", "--out", "sock"], b"--out sock: No such device or address"),
+            (["--rings", "2000000", "--out", "sock"], b"--out sock: a socket, which takes no file"),
         ]
         listening = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         listening.bind(os.path.join(self.dir, "sock"))
@@ -334,6 +334,25 @@ class HostileArgumentsTest(RenderFolderCase):
                 self.assertIn(b"vorella-render: " + message, result.stderr)
                 self.assertEqual(self.left_in_folder(), ["VORELLA.INI", "file", "folder", "sock"])
                 self.assertEqual(os.listdir(os.path.join(self.dir, "folder")), [])
+
+    def test_standard_output_as_the_out_file(self):
+        # A pipe takes the picture; a socket or a closed descriptor is refused, saying what.
+        result = self.render("--rings", "3", "--out", "/dev/stdout")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(result.stdout.startswith(b"\x89PNG\r\n\x1a\n"))
+        one, other = socket.socketpair()
+        self.addCleanup(one.close)
+        self.addCleanup(other.close)
+        for stdout, message in ((one.fileno(), b"a socket, which takes no file"),
+                                (None, b"it leads to /proc/self/fd/1: no file can be made")):
+            with self.subTest(message):
+                result = subprocess.run(
+                    [RENDER, "--rings", "3", "--out", "/dev/stdout"], cwd=self.dir, stdout=stdout,
+                    stderr=subprocess.PIPE, timeout=120,
+                    preexec_fn=None if stdout else lambda: os.close(1))
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(b"vorella-render: --out /dev/stdout: " + message, result.stderr)
+        self.assertEqual(self.left_in_folder(), ["VORELLA.INI"])
 
     def test_full_disk_gives_the_reason_and_leaves_the_old_picture(self):
         with open(os.path.join(self.dir, "out.png"), "wb") as f:
