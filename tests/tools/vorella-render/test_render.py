@@ -139,32 +139,39 @@ class RenderTest(RenderFolderCase):
         import pty
         import re
         import select
-        leader, follower = pty.openpty()
-        try:
-            run = subprocess.Popen([RENDER, "--rings", "400000", "--out", "tty.png"], cwd=self.dir,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                   stderr=follower)
-            os.close(follower)
-            shown = b""
-            while True:
-                ready, _, _ = select.select([leader], [], [], 120)
-                if not ready:
-                    break
+        # A terminal of type dumb gets no control sequence: the line is wiped by spaces.
+        for term, wiped in (("xterm", rb"\r\x1b\[K"), ("dumb", rb"\r +\r")):
+            with self.subTest(TERM=term):
+                leader, follower = pty.openpty()
                 try:
-                    part = os.read(leader, 4096)
-                except OSError:  # the terminal's last writer has gone
-                    break
-                if not part:
-                    break
-                shown += part
-            self.assertEqual(run.wait(timeout=120), 0)
-        finally:
-            os.close(leader)
-        lines = re.findall(rb"\rvorella-render: ring (\d+) of 400000 \([0-9.]+ %\)", shown)
-        self.assertTrue(lines, shown[:200])
-        counts = [int(n) for n in lines]
-        self.assertEqual(counts, sorted(counts))
-        self.assertTrue(shown.endswith(b"\r\x1b[K"), shown[-40:])  # the line wiped at the end
+                    run = subprocess.Popen([RENDER, "--rings", "400000", "--out", "tty.png"],
+                                           cwd=self.dir, stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.DEVNULL, stderr=follower,
+                                           env=dict(os.environ, TERM=term))
+                    os.close(follower)
+                    shown = b""
+                    while True:
+                        ready, _, _ = select.select([leader], [], [], 120)
+                        if not ready:
+                            break
+                        try:
+                            part = os.read(leader, 4096)
+                        except OSError:  # the terminal's last writer has gone
+                            break
+                        if not part:
+                            break
+                        shown += part
+                    self.assertEqual(run.wait(timeout=120), 0)
+                finally:
+                    os.close(leader)
+                lines = re.findall(rb"\rvorella-render: ring (\d+) of 400000 \([0-9.]+ %\)",
+                                   shown)
+                self.assertTrue(lines, shown[:200])
+                counts = [int(n) for n in lines]
+                self.assertEqual(counts, sorted(counts))
+                self.assertRegex(shown, wiped + rb"\Z")  # the line wiped at the end
+                if term == "dumb":
+                    self.assertNotIn(b"\x1b", shown)
         quiet = self.render("--rings", "400000", out="quiet.png")
         self.assertEqual((quiet.returncode, quiet.stderr), (0, b""))
         self.assertEqual(read_bytes(os.path.join(self.dir, "tty.png")),
