@@ -382,6 +382,12 @@ class RenderScenario(PageScenario):
                          r"^Stopped at ring \d+ of 1000000000000000\.\n$")
         self.assertFalse(self.browser.js(
             "return document.getElementById('rendering').checkVisibility()"))
+        # The page says so, over the picture drawn so far.
+        said = self.browser.js("const note = document.getElementById('stopped');"
+                               "return [note.checkVisibility(), note.textContent]")
+        self.assertEqual(said, [True, self.browser.console_text().strip()])
+        self.assertTrue(self.browser.js(
+            "return document.getElementById('screen').checkVisibility()"))
 
     def test_bad_render_arguments_are_reported(self):
         self.browser.open(self.server.url + "index.html?time=noon")
