@@ -81,7 +81,7 @@ web: deps
 
 # make web-serve PORT=N serves on that port (by default 8000, or a free one when it is taken)
 web-serve: web
-	scripts/serve-web build-web/site $(PORT)
+	scripts/serve-web build-web/site "$(PORT)"
 
 clean:
 	find $(BUILD) -mindepth 1 -maxdepth 1 ! -name installed.txt -exec rm -rf {} + 2>/dev/null || true

@@ -192,6 +192,8 @@ class DocumentationTest(unittest.TestCase):
 
 # An option the show refuses: the launcher readies the folder, then the show stops at once.
 REFUSED = b"--not-an-option"
+# What a start leaves in the user's folder: the settings, the read-me link and its record.
+LAUNCHED = [".READVRL.TXT.vorella-launch", "READVRL.TXT", "VORELLA.INI"]
 
 # Stands in for the show where many run at once: it says where it started and what it read.
 FAKE_SHOW = b"""#!/bin/sh
@@ -206,6 +208,19 @@ def file_size_limit(size):
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
     return limit
+
+
+def group_commands(group):
+    """The command names of the processes in a process group."""
+    names = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            fields = read(os.path.join("/proc", pid, "stat")).rsplit(b")", 1)[1].split()
+            if int(fields[2]) == group:
+                names.append(read(os.path.join("/proc", pid, "comm")).decode().strip())
+        except (OSError, IndexError, ValueError):
+            pass  # gone meanwhile
+    return names
 
 
 def unprivileged_user():
@@ -355,19 +370,31 @@ class PlacesTest(unittest.TestCase):
                          os.path.join(self.top, "elsewhere.ini"))
 
     def test_the_read_me_link_follows_the_install(self):
-        # Links made for installs that are gone, or for another install elsewhere; one into the
-        # old folder that leads nowhere was made for an install in ~/.local, since removed.
-        other = os.path.join(self.top, "other/share/vorella/READVRL.TXT")
-        write(other, b"another install's read-me\r\n")
-        for target in ("/gone/away/share/vorella/READVRL.TXT", other,
-                       os.path.join(self.home, ".local/share/vorella/READVRL.TXT")):
+        # Links that the launchers of other installs made: one still there, one since removed,
+        # and one in ~/.local, where users also kept read-mes of their own, since removed.
+        for prefix in (os.path.join(self.top, "other"), os.path.join(self.top, "gone"),
+                       os.path.join(self.home, ".local")):
+            with self.subTest(prefix=prefix):
+                self.clear_folder()
+                install(prefix)
+                self.assertEqual(self.launched(prefix=prefix), b"")
+                if not prefix.endswith("other"):
+                    shutil.rmtree(prefix)
+                self.assertEqual(self.launched(), b"")
+                self.assertEqual(os.readlink(self.folder("READVRL.TXT")),
+                                 os.path.join(self.prefix, "share/vorella/READVRL.TXT"))
+
+    def test_a_link_of_the_users_own_stays_whatever_it_names(self):
+        # Made by hand, to paths of the form an install's read-me has.
+        notes = os.path.join(self.home, "notes/share/vorella/READVRL.TXT")
+        write(notes, b"my own read-me\r\n")
+        for target in (notes, "/gone/away/share/vorella/READVRL.TXT"):
             with self.subTest(target=target):
                 self.clear_folder()
                 os.makedirs(self.folder())
                 os.symlink(target, self.folder("READVRL.TXT"))
                 self.assertEqual(self.launched(), b"")
-                self.assertEqual(os.readlink(self.folder("READVRL.TXT")),
-                                 os.path.join(self.prefix, "share/vorella/READVRL.TXT"))
+                self.assertEqual(os.readlink(self.folder("READVRL.TXT")), target)
 
     def test_a_link_to_the_users_own_read_me_in_the_old_folder_stays(self):
         old = os.path.join(self.home, ".local/share/vorella")
@@ -435,7 +462,8 @@ class PlacesTest(unittest.TestCase):
                         write(old, settings_line(7, 8, 9))
                     elif start == "stale read-me link":
                         write(self.folder("VORELLA.INI"), settings_line(3, 3, 3))
-                        os.symlink("/gone/share/vorella/READVRL.TXT", self.folder("READVRL.TXT"))
+                        for name in ("READVRL.TXT", ".READVRL.TXT.vorella-launch"):
+                            os.symlink("/gone/share/vorella/READVRL.TXT", self.folder(name))
                     launchers = [subprocess.Popen(
                         [os.path.join(fake, "bin/vorella-launch")], cwd=self.top,
                         env=self.environment(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -449,11 +477,47 @@ class PlacesTest(unittest.TestCase):
                     moved = b"vorella-launch: moved the settings in %s to %s\n" % (
                         os.path.dirname(old).encode(), self.folder().encode())
                     self.assertEqual(said, moved if start == "old settings" else b"")
-                    self.assertEqual(sorted(os.listdir(self.folder())),
-                                     ["READVRL.TXT", "VORELLA.INI"])
+                    self.assertEqual(sorted(os.listdir(self.folder())), LAUNCHED)
                     self.assertEqual(read(self.folder("VORELLA.INI")), settings)
                     self.assertEqual(os.readlink(self.folder("READVRL.TXT")), read_me)
                     self.assertFalse(os.path.lexists(old))
+
+    def test_a_start_killed_during_its_set_up_leaves_nothing_after_the_next(self):
+        # The installed defaults a FIFO that no one writes: the copy waits on it, inside the
+        # start's own folder, until the launcher is killed outright.
+        fake = os.path.join(self.top, "fake")
+        shutil.copytree(os.path.join(self.prefix, "share/vorella"),
+                        os.path.join(fake, "share/vorella"))
+        os.mkdir(os.path.join(fake, "bin"))
+        for program in ("vorella-launch", "vorella"):
+            shutil.copy(os.path.join(self.prefix, "bin", program), os.path.join(fake, "bin"))
+        defaults = os.path.join(fake, "share/vorella/VORELLA.INI")
+        os.remove(defaults)
+        os.mkfifo(defaults)
+        # The user's own folders named as the launchers' are, or with files a start never makes.
+        for name in (".vorella-launch.abc123/VORELLA.INI", ".vorella-launch/ABCDEF/notes.txt"):
+            write(self.folder(name), b"the user's")
+        launcher = subprocess.Popen([os.path.join(fake, "bin/vorella-launch"), REFUSED],
+                                    cwd=self.top, env=self.environment(), start_new_session=True,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            harness.wait_until(lambda: "cp" in group_commands(launcher.pid),
+                               harness.HANG_GUARD_S, what="the copy of the defaults")
+        finally:
+            os.killpg(launcher.pid, signal.SIGKILL)
+            launcher.wait()
+        os.remove(defaults)
+        shutil.copy(os.path.join(self.prefix, "share/vorella/VORELLA.INI"), defaults)
+        result = subprocess.run([os.path.join(fake, "bin/vorella-launch"), REFUSED],
+                                capture_output=True, timeout=30, cwd=self.top,
+                                env=self.environment())
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertEqual(sorted(os.listdir(self.folder())),
+                         sorted(LAUNCHED + [".vorella-launch", ".vorella-launch.abc123"]))
+        self.assertEqual(os.listdir(self.folder(".vorella-launch")), ["ABCDEF"])
+        self.assertEqual(os.listdir(self.folder(".vorella-launch/ABCDEF")), ["notes.txt"])
+        self.assertEqual(read(self.folder(".vorella-launch.abc123/VORELLA.INI")), b"the user's")
+        self.assertEqual(read(self.folder("VORELLA.INI")), DEFAULTS)
 
     def test_a_read_only_folder_with_settings_starts_the_show(self):
         # The show copes without its read-me; only settings that cannot be made stop the start.
@@ -580,8 +644,9 @@ class UninstallTest(unittest.TestCase):
         shutil.rmtree(self.build_folder, ignore_errors=True)
 
     def script(self, *arguments):
+        # From the home folder, where a relative line of a record would lead.
         return subprocess.run([os.path.join(SOURCE, "scripts", arguments[0]), *arguments[1:]],
-                              capture_output=True, text=True, timeout=120,
+                              capture_output=True, text=True, timeout=120, cwd=self.home,
                               env=dict(os.environ, HOME=self.home))
 
     def tree(self):
@@ -614,6 +679,50 @@ class UninstallTest(unittest.TestCase):
         self.assertIn("kept " + os.path.dirname(own), result.stdout)
         self.assertEqual(sorted(os.listdir(os.path.dirname(own))), ["notes.txt"])
         self.assertFalse(os.path.exists(os.path.join(self.prefix, "bin", "vorella")))
+
+    def test_a_record_naming_a_path_outside_the_prefix_removes_nothing(self):
+        victim = os.path.join(self.home, "victim")
+        write(victim, b"the user's")
+        empty = os.path.join(self.home, "empty")
+        os.mkdir(empty)
+        installed = os.path.join(self.prefix, "bin", "vorella")
+        for line in ("file " + victim, "file %s/share/../../victim" % self.prefix,
+                     "file victim", "folder " + empty, "victim",
+                     "prefix " + self.home):
+            with self.subTest(line=line):
+                result = self.script("install", BUILD, self.prefix, self.record)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(self.record, "a") as f:
+                    f.write(line + "\n")
+                result = self.script("uninstall", self.record)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn("nothing removed", result.stderr)
+                self.assertEqual(read(victim), b"the user's")
+                self.assertTrue(os.path.isdir(empty))
+                self.assertTrue(os.path.isfile(installed))
+                os.remove(self.record)
+
+    def test_a_prefix_with_a_control_character_is_refused(self):
+        before = self.tree()
+        for name in ("pre\nfix", "tab\there", "escape\x1b[0m"):
+            with self.subTest(prefix=name):
+                result = self.script("install", BUILD, os.path.join(self.home, name),
+                                     self.record)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn("control character", result.stderr)
+                self.assertEqual(self.tree(), before)
+                self.assertFalse(os.path.exists(self.record))
+
+    def test_a_failed_install_is_recorded_and_uninstalled(self):
+        # The manual pages' folder cannot be made: a file stands in its place.
+        write(os.path.join(self.prefix, "share", "man"), b"in the way")
+        before = self.tree()
+        result = self.script("install", BUILD, self.prefix, self.record)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertNotEqual(self.tree(), before)  # part of it was installed
+        result = self.script("uninstall", self.record)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.tree(), before)
 
     def test_without_a_record_nothing_is_removed(self):
         result = self.script("uninstall", self.record)

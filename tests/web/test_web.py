@@ -35,6 +35,11 @@ REPORT = re.compile(r"^\n(?P<message>[A-Za-z/ ]+) in module VORELLA5 at address 
 PROMPT = "Press any key to return to system"
 
 
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def shows_line(picture, text):
     """Whether some text row shows the text from column 1: one colour, not the background's,
     in every non-blank cell (text goes in slot 15, whatever colour the twinkle has given it)."""
@@ -557,6 +562,12 @@ class RenderScenario(PageScenario):
                          r"^Stopped at ring \d+ of 1000000000000000\.\n$")
         self.assertFalse(self.browser.js(
             "return document.getElementById('rendering').checkVisibility()"))
+        # The page says so, over the picture drawn so far.
+        said = self.browser.js("const note = document.getElementById('stopped');"
+                               "return [note.checkVisibility(), note.textContent]")
+        self.assertEqual(said, [True, self.browser.console_text().strip()])
+        self.assertTrue(self.browser.js(
+            "return document.getElementById('screen').checkVisibility()"))
 
     def test_bad_render_arguments_are_reported(self):
         self.browser.open(self.server.url + "index.html?time=noon")
@@ -1006,6 +1017,78 @@ class ServeScenario(unittest.TestCase):
             self.assertIn("port %d" % port, second.stderr)
         finally:
             browser.stop_process(first)
+
+    def test_refusals_of_the_port_are_one_line(self):
+        serve = [sys.executable, os.path.join(browser.SOURCE, "scripts", "serve-web"), browser.SITE]
+        for ports in (["99999"], ["18120 junk"], ["18120", "junk"], ["-1"], ["0x50"]):
+            with self.subTest(ports=ports):
+                result = subprocess.run(serve + ports, capture_output=True, text=True, timeout=30)
+                self.assertEqual(result.returncode, 1)
+                self.assertRegex(result.stderr, r"^serve-web: [^\n]*%s[^\n]*\n$" % re.escape(
+                    repr(" ".join(ports))))
+
+    def small_site(self):
+        """A site of two files, packed: what they hold by name."""
+        folder = tempfile.mkdtemp(prefix="vorella-web-small-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        content = {"index.html": b"<!doctype html><title>t</title>\n",
+                   "app.js": b"console.log('first build');\n" * 50}
+        for name, data in content.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        subprocess.run([os.path.join(browser.SOURCE, "scripts", "pack-site"), folder],
+                       check=True, capture_output=True, timeout=60)
+        return folder, content
+
+    def test_a_compressed_copy_is_sent_only_for_the_file_it_was_made_from(self):
+        folder, content = self.small_site()
+        server = subprocess.Popen([sys.executable, os.path.join(browser.SOURCE, "scripts",
+                                   "serve-web"), folder, "0"], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True,
+                                  env=dict(os.environ, VORELLA_SERVE_QUIET="1"))
+        self.addCleanup(server.stdout.close)
+        self.addCleanup(browser.stop_process, server)
+        url = re.search(r"http://\S+/", server.stdout.readline()).group(0) + "app.js"
+        encodings = ["gzip"] + (["br"] if shutil.which("brotli") else [])
+
+        def fetch(encoding):
+            request = urllib.request.Request(url, headers={"Accept-Encoding": encoding})
+            with urllib.request.urlopen(request, timeout=30) as answer:
+                return answer.headers.get("Content-Encoding"), answer.read()
+
+        for encoding in encodings:
+            sent_as, body = fetch(encoding)
+            self.assertEqual(sent_as, encoding)
+            if encoding == "gzip":
+                self.assertEqual(gzip.decompress(body), content["app.js"])
+        # Built again, not packed yet: the copies stand for the old file.
+        rebuilt = b"console.log('second build');\n"
+        path = os.path.join(folder, "app.js")
+        with open(path, "wb") as f:
+            f.write(rebuilt)
+        later_ns = os.stat(path + ".gz").st_mtime_ns + 1_000_000_000
+        os.utime(path, ns=(later_ns, later_ns))
+        for encoding in encodings:
+            self.assertEqual(fetch(encoding), (None, rebuilt))
+
+    def test_pack_site_puts_each_copy_in_place_whole(self):
+        # A server that opened the old copy still sends all of it: the new one is a new file.
+        folder, content = self.small_site()
+        copies = [name + suffix for name in content for suffix in (".gz", ".br")
+                  if os.path.exists(os.path.join(folder, name + suffix))]
+        opened = {name: open(os.path.join(folder, name), "rb") for name in copies}
+        for f in opened.values():
+            self.addCleanup(f.close)
+        old = {name: read_bytes(os.path.join(folder, name)) for name in copies}
+        with open(os.path.join(folder, "app.js"), "wb") as f:
+            f.write(b"console.log('second build');\n")
+        subprocess.run([os.path.join(browser.SOURCE, "scripts", "pack-site"), folder],
+                       check=True, capture_output=True, timeout=60)
+        for name in copies:
+            self.assertEqual(opened[name].read(), old[name], name)
+        self.assertEqual(gzip.decompress(read_bytes(os.path.join(folder, "app.js.gz"))),
+                         b"console.log('second build');\n")
+        self.assertEqual(sorted(os.listdir(folder)), sorted(list(content) + copies))
 
     def test_the_site_past_its_budget_fails(self):
         folder = copy_of_site(self, "vorella-web-pack-")

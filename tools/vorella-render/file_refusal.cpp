@@ -37,23 +37,34 @@ std::optional<std::string> folder_refusal(const std::string& folder) {
 
 std::optional<std::string> output_refusal(const std::string& path) {
   if (path.empty()) return std::string("the file name is empty");
+  // A device or pipe as the system reaches it is written into, also through a link of the
+  // kernel's that names no path (/dev/stdout on a pipe: pipe:[N]).
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISSOCK(info.st_mode)) return std::string("a socket, which takes no file");
+    if (is_device_or_pipe(info)) {
+      if (::access(path.c_str(), W_OK) != 0) return std::string(std::strerror(errno));
+      return std::nullopt;
+    }
+  }
   const std::optional<Place> place = follow_links(path);
   if (!place) return std::string(std::strerror(errno));
   const std::string target = place->folder + "/" + place->base;
-  struct stat info {};
+  // Through links, what is refused is the place they lead to.
+  const std::string led_to = ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)
+                                 ? "it leads to " + target + ": "
+                                 : std::string();
   if (::stat(target.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return std::string(std::strerror(EISDIR));
-    if (S_ISSOCK(info.st_mode)) return std::string(std::strerror(ENXIO));       // as its open says
-    if ((info.st_mode & 0222) == 0) return std::string(std::strerror(EACCES));  // read-only
-    if (::access(target.c_str(), W_OK) != 0) return std::string(std::strerror(errno));
-    if (is_device_or_pipe(info)) return std::nullopt;
-    if (!S_ISREG(info.st_mode)) return std::string("not a regular file");
+    if (S_ISDIR(info.st_mode)) return led_to + std::strerror(EISDIR);
+    if ((info.st_mode & 0222) == 0) return led_to + std::strerror(EACCES);  // read-only
+    if (::access(target.c_str(), W_OK) != 0) return led_to + std::strerror(errno);
+    if (!S_ISREG(info.st_mode)) return led_to + "not a regular file";
   }
   if (auto refusal = folder_refusal(place->folder)) {
     const std::string unmade = "no file can be made there";
     if (refusal->rfind(unmade, 0) == 0)
       refusal->replace(0, unmade.size(), "no file can be made in " + place->folder);
-    return refusal;
+    return led_to + *refusal;
   }
   return std::nullopt;
 }

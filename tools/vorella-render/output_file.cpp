@@ -17,20 +17,14 @@ namespace {
 // Larger than any picture of the screen's size.
 constexpr WholeFileRules picture_rules{{RunError::path_file_access}, 1 << 20};
 
-// The bytes written straight into the device or pipe that the path names, through its links;
-// false where it names none (any more), for the replacing write, which also reports a path it
-// cannot follow.
+// The bytes written straight into the device or pipe that the path names, as the system
+// follows its links (a link of the kernel's, as /dev/stdout on a pipe, names no path); false
+// where it names none (any more), for the replacing write, which also reports a path it
+// cannot follow. Opened without truncating, a file that took the name meanwhile is not changed.
 bool wrote_into_device(const std::string& path, std::string_view bytes) {
-  const std::optional<Place> place = follow_links(path);
-  if (!place) return false;
-  UniqueDescriptor folder(open_at(AT_FDCWD, place->folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.is_open()) return false;
   struct stat info {};
-  if (::fstatat(folder.get(), place->base.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !is_device_or_pipe(info))
-    return false;
-  UniqueDescriptor device(
-      open_at(folder.get(), place->base, O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (::stat(path.c_str(), &info) != 0 || !is_device_or_pipe(info)) return false;
+  UniqueDescriptor device(open_at(AT_FDCWD, path, O_WRONLY | O_NOCTTY | O_CLOEXEC));
   if (!device.is_open()) fail(run_error_for_io(errno), path, errno, {});
   if (::fstat(device.get(), &info) != 0 || !is_device_or_pipe(info)) return false;
   if (!write_all_at(device.get(), bytes, -1) || !device.close_checked())

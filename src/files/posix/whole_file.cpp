@@ -59,12 +59,18 @@ ExistingFile lock_existing(int folder, const Place& place, const std::string& na
   fail(RunError::permission_denied, name, EWOULDBLOCK, where);
 }
 
+// A file system that keeps no mode, owner or group (FAT through FUSE) answers so: there is
+// nothing to keep there, and the save goes on without it.
+bool holds_no_modes(int error_number) {
+  return error_number == ENOSYS || error_number == EOPNOTSUPP;
+}
+
 // The owner and group of the old file, where the system lets this process give them.
 bool keep_owner(int file, const struct stat& old) {
   struct stat now {};
   if (::fstat(file, &now) != 0) return false;
   if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
-  return ::fchown(file, old.st_uid, old.st_gid) == 0;
+  return ::fchown(file, old.st_uid, old.st_gid) == 0 || holds_no_modes(errno);
 }
 
 bool is_refusal(int error_number) {
@@ -73,7 +79,8 @@ bool is_refusal(int error_number) {
 
 void write_content(int file, std::string_view bytes, mode_t mode, const std::string& name,
                    CodePlace where) {
-  if (::fchmod(file, mode) != 0 || !write_all_at(file, bytes, 0) || ::fsync(file) != 0)
+  if ((::fchmod(file, mode) != 0 && !holds_no_modes(errno)) || !write_all_at(file, bytes, 0) ||
+      ::fsync(file) != 0)
     fail(run_error_for_io(errno), name, errno, where);
 }
 

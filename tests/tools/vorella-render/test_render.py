@@ -1,6 +1,8 @@
 """Runs vorella-render as a user would and checks the pictures it writes."""
+import errno
 import os
 import resource
+import shutil
 import signal
 import socket
 import stat
@@ -137,32 +139,39 @@ class RenderTest(RenderFolderCase):
         import pty
         import re
         import select
-        leader, follower = pty.openpty()
-        try:
-            run = subprocess.Popen([RENDER, "--rings", "400000", "--out", "tty.png"], cwd=self.dir,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                   stderr=follower)
-            os.close(follower)
-            shown = b""
-            while True:
-                ready, _, _ = select.select([leader], [], [], 120)
-                if not ready:
-                    break
+        # A terminal of type dumb gets no control sequence: the line is wiped by spaces.
+        for term, wiped in (("xterm", rb"\r\x1b\[K"), ("dumb", rb"\r +\r")):
+            with self.subTest(TERM=term):
+                leader, follower = pty.openpty()
                 try:
-                    part = os.read(leader, 4096)
-                except OSError:  # the terminal's last writer has gone
-                    break
-                if not part:
-                    break
-                shown += part
-            self.assertEqual(run.wait(timeout=120), 0)
-        finally:
-            os.close(leader)
-        lines = re.findall(rb"\rvorella-render: ring (\d+) of 400000 \([0-9.]+ %\)", shown)
-        self.assertTrue(lines, shown[:200])
-        counts = [int(n) for n in lines]
-        self.assertEqual(counts, sorted(counts))
-        self.assertTrue(shown.endswith(b"\r\x1b[K"), shown[-40:])  # the line wiped at the end
+                    run = subprocess.Popen([RENDER, "--rings", "400000", "--out", "tty.png"],
+                                           cwd=self.dir, stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.DEVNULL, stderr=follower,
+                                           env=dict(os.environ, TERM=term))
+                    os.close(follower)
+                    shown = b""
+                    while True:
+                        ready, _, _ = select.select([leader], [], [], 120)
+                        if not ready:
+                            break
+                        try:
+                            part = os.read(leader, 4096)
+                        except OSError:  # the terminal's last writer has gone
+                            break
+                        if not part:
+                            break
+                        shown += part
+                    self.assertEqual(run.wait(timeout=120), 0)
+                finally:
+                    os.close(leader)
+                lines = re.findall(rb"\rvorella-render: ring (\d+) of 400000 \([0-9.]+ %\)",
+                                   shown)
+                self.assertTrue(lines, shown[:200])
+                counts = [int(n) for n in lines]
+                self.assertEqual(counts, sorted(counts))
+                self.assertRegex(shown, wiped + rb"\Z")  # the line wiped at the end
+                if term == "dumb":
+                    self.assertNotIn(b"\x1b", shown)
         quiet = self.render("--rings", "400000", out="quiet.png")
         self.assertEqual((quiet.returncode, quiet.stderr), (0, b""))
         self.assertEqual(read_bytes(os.path.join(self.dir, "tty.png")),
@@ -320,7 +329,7 @@ class HostileArgumentsTest(RenderFolderCase):
             (["--rings", "2000000", "--out", "missing/out.png"],
              b"--out missing/out.png: no file can be made in missing: No such file or directory"),
             (["--rings", "2000000", "--out", "folder"], b"--out folder: Is a directory"),
-            (["--rings", "2000000", "--out", "sock"], b"--out sock: No such device or address"),
+            (["--rings", "2000000", "--out", "sock"], b"--out sock: a socket, which takes no file"),
         ]
         listening = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         listening.bind(os.path.join(self.dir, "sock"))
@@ -332,6 +341,25 @@ class HostileArgumentsTest(RenderFolderCase):
                 self.assertIn(b"vorella-render: " + message, result.stderr)
                 self.assertEqual(self.left_in_folder(), ["VORELLA.INI", "file", "folder", "sock"])
                 self.assertEqual(os.listdir(os.path.join(self.dir, "folder")), [])
+
+    def test_standard_output_as_the_out_file(self):
+        # A pipe takes the picture; a socket or a closed descriptor is refused, saying what.
+        result = self.render("--rings", "3", "--out", "/dev/stdout")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(result.stdout.startswith(b"\x89PNG\r\n\x1a\n"))
+        one, other = socket.socketpair()
+        self.addCleanup(one.close)
+        self.addCleanup(other.close)
+        for stdout, message in ((one.fileno(), b"a socket, which takes no file"),
+                                (None, b"it leads to /proc/self/fd/1: no file can be made")):
+            with self.subTest(message):
+                result = subprocess.run(
+                    [RENDER, "--rings", "3", "--out", "/dev/stdout"], cwd=self.dir, stdout=stdout,
+                    stderr=subprocess.PIPE, timeout=120,
+                    preexec_fn=None if stdout else lambda: os.close(1))
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(b"vorella-render: --out /dev/stdout: " + message, result.stderr)
+        self.assertEqual(self.left_in_folder(), ["VORELLA.INI"])
 
     def test_full_disk_gives_the_reason_and_leaves_the_old_picture(self):
         with open(os.path.join(self.dir, "out.png"), "wb") as f:
@@ -429,6 +457,72 @@ class HostileArgumentsTest(RenderFolderCase):
             for name in names:
                 self.assertTrue(read_bytes(os.path.join(frames, name)).endswith(PNG_END), name)
             self.assertEqual(self.left_in_folder(), ["VORELLA.INI", "frames"])
+
+
+class FatFolderTest(unittest.TestCase):
+    """Saves into a FAT file system through FUSE, which keeps no mode, owner or group: fchmod
+    and fchown there fail with ENOSYS. A save goes through; a full disk still stops it."""
+
+    def setUp(self):
+        for tool in ("mkfs.fat", "fusefat"):
+            if not shutil.which(tool, path=os.environ["PATH"] + ":/usr/sbin:/sbin"):
+                self.skipTest("%s is not installed (scripts/install-deps installs it)" % tool)
+        if not os.path.exists("/dev/fuse"):
+            self.skipTest("no /dev/fuse here: FUSE file systems cannot be mounted")
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+        image = os.path.join(self.folder.name, "fat.img")
+        self.dir = os.path.join(self.folder.name, "mount")
+        os.mkdir(self.dir)
+        with open(image, "wb") as f:
+            f.truncate(1 << 20)
+        subprocess.run([shutil.which("mkfs.fat", path=os.environ["PATH"] + ":/usr/sbin:/sbin"),
+                        image], check=True, capture_output=True, timeout=60)
+        mounted = subprocess.run(["fusefat", "-o", "rw+", image, self.dir], capture_output=True,
+                                 timeout=60)
+        if mounted.returncode != 0 or not os.path.ismount(self.dir):
+            self.skipTest("fusefat cannot mount here: %s" % mounted.stderr.decode().strip())
+        self.addCleanup(self.unmount)
+        with open(os.path.join(self.dir, "VORELLA.INI"), "wb") as f:
+            f.write(settings_line(5, 12, 40))
+
+    def unmount(self):
+        for command in (["fusermount", "-u"], ["fusermount3", "-u"], ["umount"]):
+            if shutil.which(command[0]) and subprocess.run(
+                    [*command, self.dir], capture_output=True, timeout=60).returncode == 0:
+                return
+
+    def save(self):
+        with open(os.path.join(self.folder.name, "keys"), "wb") as f:
+            f.write(b"kr\r")
+        return subprocess.run([RENDER, "--keys", os.path.join(self.folder.name, "keys"), "--out",
+                               os.path.join(self.folder.name, "out.png")], cwd=self.dir,
+                              capture_output=True, timeout=120)
+
+    def test_a_save_goes_through(self):
+        with self.assertRaises(OSError) as refused:
+            os.chmod(os.path.join(self.dir, "VORELLA.INI"), 0o644)
+        self.assertEqual(refused.exception.errno, errno.ENOSYS)  # the file system as meant
+        result = self.save()
+        self.assertEqual((result.returncode, result.stdout), (0, b""), result.stderr)
+        self.assertEqual(read_bytes(os.path.join(self.dir, "VORELLA.INI")),
+                         settings_line(6, 12, 40))
+        self.assertEqual(os.listdir(self.dir), ["VORELLA.INI"])
+
+    def test_a_full_disk_still_stops_the_save(self):
+        # fusefat tells a full disk as EPERM, which the save reports as it comes.
+        with open(os.path.join(self.dir, "filler"), "wb") as f:
+            with self.assertRaises(OSError):
+                while True:
+                    f.write(b"\0" * 4096)
+                    f.flush()
+        result = self.save()
+        self.assertEqual(result.returncode, 255, result.stderr)
+        self.assertRegex(result.stdout.decode(), r"^\n[A-Za-z/ ]+ in module VORELLA5 ")
+        self.assertIn(b"VORELLA.INI: ", result.stderr)
+        self.assertEqual(read_bytes(os.path.join(self.dir, "VORELLA.INI")),
+                         settings_line(5, 12, 40))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["VORELLA.INI", "filler"])
 
 
 GOLDEN = os.path.join(os.path.dirname(__file__), "golden")
