@@ -10,8 +10,8 @@ import threading
 import time
 import unittest
 
-import harness
-from harness import HANG_GUARD_S, rgb, settings_line, wait_until
+from e2e import harness
+from e2e.harness import HANG_GUARD_S, rgb, settings_line, wait_until
 
 BACKGROUND = rgb((5, 12, 40))
 PANEL = rgb((55, 55, 0))
