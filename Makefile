@@ -35,20 +35,15 @@ run: build
 	cd $(BUILD)/run && ../vorella
 
 # Every test (the browser's too), and the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and under ThreadSanitizer; then each skipped test with the reason it
-# gave.
-RESULTS := $(CURDIR)/$(BUILD)/Testing/results.xml $(CURDIR)/build-sanitize/Testing/results.xml \
-           $(CURDIR)/build-thread/Testing/results.xml
+# UndefinedBehaviorSanitizer; then each skipped test with the reason it gave.
+RESULTS := $(CURDIR)/$(BUILD)/Testing/results.xml $(CURDIR)/build-sanitize/Testing/results.xml
 test: build
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
-	cmake --preset thread >/dev/null
-	cmake --build --preset thread -j $(JOBS)
 	@rm -f $(RESULTS)
 	@status=0; \
 	ctest --preset default -j $(JOBS) --output-junit $(word 1,$(RESULTS)) || status=$$?; \
 	ctest --preset sanitize -j $(JOBS) --output-junit $(word 2,$(RESULTS)) || status=$$?; \
-	ctest --preset thread -j $(JOBS) --output-junit $(word 3,$(RESULTS)) || status=$$?; \
 	scripts/skip-reasons $(RESULTS); \
 	exit $$status
 

@@ -1,9 +1,9 @@
 """The background panel: opened with k, levels changed live, Enter saves, Esc ends."""
 import os
 
-import audio
-import harness
-from harness import HANG_GUARD_S, rgb, settings_line, wait_until
+from e2e import audio
+from e2e import harness
+from e2e.harness import HANG_GUARD_S, rgb, settings_line, wait_until
 
 PANEL = rgb((55, 55, 0))
 

@@ -4,9 +4,9 @@ import os
 import signal
 import subprocess
 
-import harness
-from harness import HANG_GUARD_S, layout_picture, rgb, wait_until
-from xwindow import TestWindow
+from e2e import harness
+from e2e.harness import HANG_GUARD_S, layout_picture, rgb, wait_until
+from e2e.xwindow import TestWindow
 
 BACKGROUND = rgb((5, 12, 40))
 BLACK = (0, 0, 0)

@@ -7,8 +7,8 @@ import tempfile
 import time
 import unittest
 
-import harness
-from harness import HANG_GUARD_S, rgb, settings_line, wait_until
+from e2e import harness
+from e2e.harness import HANG_GUARD_S, rgb, settings_line, wait_until
 
 PANEL = rgb((55, 55, 0))
 BACKGROUND = rgb((5, 12, 40))

@@ -11,8 +11,8 @@ import threading
 import time
 import unittest
 
-import harness
-from harness import HANG_GUARD_S, rgb, settings_line, wait_until
+from e2e import harness
+from e2e.harness import HANG_GUARD_S, rgb, settings_line, wait_until
 
 BACKGROUND = rgb((5, 12, 40))
 PANEL = rgb((55, 55, 0))
@@ -163,8 +163,8 @@ class InputScenario(harness.ShowFolderScenario):
 
 
 class NoThreadScenario(harness.Scenario):
-    """RLIMIT_NPROC at 0: no thread can start, so the picture is scaled without a worker, and
-    the end signals still reach the show. Root is exempt from the limit, so a root run starts
+    """RLIMIT_NPROC at 0: no thread can start, and the show still draws and its end signals
+    still reach it. Root is exempt from the limit, so a root run starts
     the show as an unprivileged user."""
 
     def setUp(self):

@@ -9,9 +9,9 @@ import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-import harness
-from harness import HANG_GUARD_S, rgb, settings_line, wait_until
-from xwindow import TestWindow
+from e2e import harness
+from e2e.harness import HANG_GUARD_S, rgb, settings_line, wait_until
+from e2e.xwindow import TestWindow
 
 BACKGROUND = rgb((5, 12, 40))
 REPORT = re.compile(rb"^\nIllegal function call in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$")

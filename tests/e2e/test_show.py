@@ -5,8 +5,8 @@ import signal
 import subprocess
 import time
 
-import harness
-from harness import HANG_GUARD_S, rgb, wait_until
+from e2e import harness
+from e2e.harness import HANG_GUARD_S, rgb, wait_until
 
 BACKGROUND = (5, 12, 40)
 REPORT = re.compile(rb"^\n(.+) in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$")

@@ -2,8 +2,8 @@
 import os
 import re
 
-import harness
-from harness import HANG_GUARD_S, rgb, settings_line
+from e2e import harness
+from e2e.harness import HANG_GUARD_S, rgb, settings_line
 
 PAGE = rgb((0, 0, 29))
 TEXT = rgb((0, 39, 55))

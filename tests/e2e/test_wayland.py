@@ -5,9 +5,9 @@ import re
 import signal
 import time
 
-import harness
-from harness import HANG_GUARD_S, layout_picture, rgb, wait_until
-from wayland import Weston
+from e2e import harness
+from e2e.harness import HANG_GUARD_S, layout_picture, rgb, wait_until
+from e2e.wayland import Weston
 
 BACKGROUND = rgb((5, 12, 40))
 OUTPUT = (1024, 768)

@@ -3,14 +3,12 @@
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
-import harness
+from e2e import harness
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from png_read import Png  # noqa: E402  (weston-screenshooter writes RGB or RGBA)
+from png_read import Png  # weston-screenshooter writes RGB or RGBA
 
 
 class Weston:

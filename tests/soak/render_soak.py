@@ -7,8 +7,7 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from harness import run_with_peak_memory, settings_line  # noqa: E402
+from e2e.harness import run_with_peak_memory, settings_line
 
 render = os.environ["VORELLA_RENDER"]
 longest = int(os.environ.get("SOAK_RINGS", 1200000))

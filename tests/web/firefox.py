@@ -13,9 +13,9 @@ import socket
 import subprocess
 import sys
 
-import browser
-from browser import wait_until
-import harness  # noqa: E402  (the hang guard)
+from web import browser
+from web.browser import wait_until
+from e2e import harness  # noqa: E402  (the hang guard)
 
 FIREFOX = shutil.which("firefox-esr") or shutil.which("firefox") or "/usr/bin/firefox-esr"
 

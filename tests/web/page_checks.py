@@ -3,17 +3,13 @@ colours, the live program's layout, the desktop scaler's pixels and vorella-rend
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, os.path.join(SOURCE, "tools"))
-sys.path.insert(0, os.path.join(SOURCE, "tools", "icon"))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
-from png_indexed import read_indexed_png  # noqa: E402
-from png_read import Png  # noqa: E402
-from harness import layout_picture, rgb  # noqa: E402
+from icon.png_indexed import read_indexed_png
+from png_read import Png
+from e2e.harness import layout_picture, rgb
 
 RENDER = os.environ.get("VORELLA_RENDER", os.path.join(SOURCE, "build", "vorella-render"))
 SCALE_PICTURE = os.environ.get("VORELLA_SCALE_PICTURE",

@@ -6,13 +6,13 @@ usage: test_firefox.py Class.test_name   (one scenario, as CTest runs them), or 
 import sys
 import unittest
 
-import firefox
+from web import firefox
 
 firefox.needs_firefox()
 
-import browser  # noqa: E402
-from harness import HANG_GUARD_S, settings_line  # noqa: E402
-from page_checks import (SAVED, TITLE, YELLOW, desktop_scaled, fill_layout,  # noqa: E402
+from web import browser  # noqa: E402
+from e2e.harness import HANG_GUARD_S, settings_line  # noqa: E402
+from web.page_checks import (SAVED, TITLE, YELLOW, desktop_scaled, fill_layout,  # noqa: E402
                          pixels_differing, read_rgb_png, render_png, render_query)
 
 

@@ -16,15 +16,15 @@ import json
 import math
 import time
 
-import browser
-from browser import wait_until
+from web import browser
+from web.browser import wait_until
 
 browser.needs_browser()
 
-from page_checks import (RENDER, SAVED, TITLE, YELLOW, data_file, desktop_scaled,  # noqa: E402
+from web.page_checks import (RENDER, SAVED, TITLE, YELLOW, data_file, desktop_scaled,  # noqa: E402
                          fill_layout, pixels_differing, read_rgb_png, render_png, render_query)
-from harness import HANG_GUARD_S, rgb, settings_line  # noqa: E402
-from png_indexed import read_indexed_png  # noqa: E402
+from e2e.harness import HANG_GUARD_S, rgb, settings_line  # noqa: E402
+from icon.png_indexed import read_indexed_png  # noqa: E402
 
 PAGE = rgb((0, 0, 29))
 TEXT = rgb((0, 39, 55))

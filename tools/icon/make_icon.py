@@ -12,8 +12,9 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from png_indexed import read_indexed_png, write_indexed_png  # noqa: E402
+# Run as a script: the tools' import root, where icon/ and png_read.py live.
+sys.path[:0] = [os.path.dirname(os.path.dirname(os.path.abspath(__file__)))]
+from icon.png_indexed import read_indexed_png, write_indexed_png  # noqa: E402
 
 
 def main():

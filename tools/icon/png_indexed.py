@@ -1,11 +1,8 @@
 """Reads and writes the 8-bit indexed PNG files of vorella-render: palette and pixel rows."""
-import os
 import struct
-import sys
 import zlib
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from png_read import read_png  # noqa: E402
+from png_read import read_png
 
 
 def read_indexed_png(path):

@@ -1,7 +1,5 @@
 #include "platform/posix/posix_signals.h"
 
-#include <pthread.h>
-
 #include <csignal>
 #include <initializer_list>
 
@@ -42,17 +40,6 @@ void die_by_end_signal(int exit_status) {
   sigaddset(&unblocked, signal_number);
   ::sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
   ::raise(signal_number);
-}
-
-AllSignalsBlocked::AllSignalsBlocked() {
-  sigset_t all;
-  sigfillset(&all);
-  blocked_ = ::pthread_sigmask(SIG_BLOCK, &all, &kept_) == 0;
-}
-
-AllSignalsBlocked::~AllSignalsBlocked() {
-  // Setting a mask saved by the call above cannot fail.
-  if (blocked_) ::pthread_sigmask(SIG_SETMASK, &kept_, nullptr);
 }
 
 }  // namespace vorella

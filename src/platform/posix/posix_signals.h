@@ -1,7 +1,5 @@
 #pragma once
 
-#include <signal.h>
-
 namespace vorella {
 
 // SIGINT, SIGTERM and SIGHUP end the program through its closing sequence.
@@ -13,23 +11,5 @@ void die_by_end_signal(int exit_status);
 // A closed output pipe or a file-size limit fails the write (reported as usual) instead of
 // killing the program.
 void ignore_write_signals();
-
-// Every signal blocked on the calling thread for the scope's life, the thread's own mask back at
-// its end whatever happens: a thread started inside inherits the full mask, so that the end
-// signals stay with the thread whose waits they cut short.
-class AllSignalsBlocked {
- public:
-  AllSignalsBlocked();
-  ~AllSignalsBlocked();
-  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-
-  // Whether the mask could be set; when not, the thread's mask is as it was.
-  bool blocked() const { return blocked_; }
-
- private:
-  sigset_t kept_{};
-  bool blocked_ = false;
-};
 
 }  // namespace vorella

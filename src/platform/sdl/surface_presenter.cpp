@@ -39,10 +39,6 @@ PresentOutcome send(SDL_Window* window, const SDL_Rect* rects, int count) {
   return PresentOutcome::failed(sdl_reason("SDL_UpdateWindowSurfaceRects"));
 }
 
-// Bands of about this many rows: fewer would leave little to send while the next is
-// scaled, more would wait on the X server more often than it saves.
-constexpr int rows_per_band = 160;
-
 }  // namespace
 
 SurfacePresenter::~SurfacePresenter() {
@@ -76,7 +72,7 @@ PresentOutcome SurfacePresenter::present(Screen& screen, bool everything) {
   const PictureScaler::Colours colours = colour_table(
       screen.palette, [&](Rgb8 c) { return SDL_MapRGB(drawn->format, c.red, c.green, c.blue); });
   PresentOutcome sent = drawn == surface
-                            ? present_in_bands(surface, screen, colours, area, everything)
+                            ? present_direct(surface, screen, colours, area, everything)
                             : present_through_staging(surface, screen, colours, area, everything);
   if (sent.kind != PresentOutcome::Kind::shown) return sent;
   shown_surface_ = surface;
@@ -86,9 +82,9 @@ PresentOutcome SurfacePresenter::present(Screen& screen, bool everything) {
   return sent;
 }
 
-PresentOutcome SurfacePresenter::present_in_bands(SDL_Surface* surface, const Screen& screen,
-                                                  const PictureScaler::Colours& colours,
-                                                  const PixelArea& area, bool everything) {
+PresentOutcome SurfacePresenter::present_direct(SDL_Surface* surface, const Screen& screen,
+                                                const PictureScaler::Colours& colours,
+                                                const PixelArea& area, bool everything) {
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
     return PresentOutcome::failed(sdl_reason("SDL_LockSurface"));
   // The bars are drawn and sent only when the window needs everything (a new or resized
@@ -96,24 +92,11 @@ PresentOutcome SurfacePresenter::present_in_bands(SDL_Surface* surface, const Sc
   PresentOutcome sent = PresentOutcome::shown();
   if (everything && !fill_beside_picture(surface, scaler_.layout()))
     sent = PresentOutcome::failed(sdl_reason("SDL_FillRects"));
-  const int rows = scaler_.target_area(area).height;
-  if (rows <= rows_per_band && sent.kind == PresentOutcome::Kind::shown) {
-    // One band: nothing to overlap, so no handing over to the worker either.
+  if (sent.kind == PresentOutcome::Kind::shown) {
     const PictureLayout shown = scaler_.draw(screen.pixels, colours, area, target_of(surface));
     const SDL_Rect rect{shown.x, shown.y, shown.width, shown.height};
     if (!shown.empty()) sent = send(window_, &rect, 1);
   }
-  if (rows > rows_per_band && sent.kind == PresentOutcome::Kind::shown) {
-    BandScaler::Job job =
-        band_scaler_.start(scaler_, screen.pixels, colours, area, target_of(surface),
-                           (rows + rows_per_band - 1) / rows_per_band);
-    for (int band = 0; band < job.bands(); ++band) {
-      const PictureLayout part = job.wait_for_band(band);
-      if (sent.kind != PresentOutcome::Kind::shown || part.empty()) continue;
-      const SDL_Rect rect{part.x, part.y, part.width, part.height};
-      sent = send(window_, &rect, 1);
-    }
-  }  // the job's end waits for the drawing to end, an error or not
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (sent.kind != PresentOutcome::Kind::shown || !everything) return sent;
   std::array<SDL_Rect, 4> bars{};

@@ -10,7 +10,6 @@
 #include "device/picture/picture_scaler.h"
 #include "device/picture/presenter.h"
 #include "machine/screen.h"
-#include "platform/posix/band_scaler.h"
 
 namespace vorella {
 
@@ -29,10 +28,10 @@ class SurfacePresenter : public Presenter {
   PresentOutcome present(Screen& screen, bool everything) override;
 
  private:
-  // A 32-bit surface is drawn into straight, each band sent while the next is scaled.
-  PresentOutcome present_in_bands(SDL_Surface* surface, const Screen& screen,
-                                  const PictureScaler::Colours& colours, const PixelArea& area,
-                                  bool everything);
+  // A 32-bit surface is drawn into straight.
+  PresentOutcome present_direct(SDL_Surface* surface, const Screen& screen,
+                                const PictureScaler::Colours& colours, const PixelArea& area,
+                                bool everything);
   // A surface that is not 32 bits a pixel is drawn through a 32-bit one of its size.
   SDL_Surface* staging_for(const SDL_Surface* surface);
   PresentOutcome present_through_staging(SDL_Surface* surface, const Screen& screen,
@@ -42,7 +41,6 @@ class SurfacePresenter : public Presenter {
   SDL_Window* window_;
   ScaleMode mode_;
   PictureScaler scaler_;
-  BandScaler band_scaler_;                      // after the scaler: stopped before it goes
   const SDL_Surface* shown_surface_ = nullptr;  // the surface drawn into last time
   int shown_width_ = 0;
   int shown_height_ = 0;

@@ -7,16 +7,13 @@ import signal
 import socket
 import stat
 import subprocess
-import sys
 import tempfile
 import threading
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "tools", "icon"))
-from png_indexed import read_indexed_png, widened  # noqa: E402
+from icon.png_indexed import read_indexed_png, widened
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "e2e"))
-from harness import DEFAULT_PALETTE, settings_line  # noqa: E402
+from e2e.harness import DEFAULT_PALETTE, settings_line
 
 RENDER = os.environ["VORELLA_RENDER"]
 

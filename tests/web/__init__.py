@@ -1,0 +1,1 @@
+"""The browser site in headless browsers: their drivers, the page checks and the scenarios."""
