@@ -1028,11 +1028,12 @@ class ServeScenario(unittest.TestCase):
                     repr(" ".join(ports))))
 
     def small_site(self):
-        """A site of two files, packed: what they hold by name."""
+        """A small site with its worker, packed: what its files held by name before packing."""
         folder = tempfile.mkdtemp(prefix="vorella-web-small-")
         self.addCleanup(shutil.rmtree, folder, True)
         content = {"index.html": b"<!doctype html><title>t</title>\n",
-                   "app.js": b"console.log('first build');\n" * 50}
+                   "app.js": b"console.log('first build');\n" * 50,
+                   "sw.js": b"const BUILD = null;\n"}
         for name, data in content.items():
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)

@@ -37,8 +37,12 @@ def main():
     stamped, count = BUILD_LINE.subn(lambda _: line, worker)
     if count != 1:
         sys.exit("stamp_worker: %s has no line 'const BUILD = ...;'" % path)
-    with open(path, "w") as f:
+    # Replaced whole, so that a server never sends half a worker.
+    partial = path + ".partial"
+    with open(partial, "w") as f:
         f.write(stamped)
+    os.chmod(partial, os.stat(path).st_mode & 0o7777)
+    os.replace(partial, path)
 
 
 if __name__ == "__main__":
