@@ -229,11 +229,12 @@ class TwoMonitors(DisplayScenario):
 
 
 def shared_segments(pid):
-    """The sizes of the System V shared memory segments a process has attached."""
+    """The sizes of the memory a process may share with the X server: its System V segments
+    and the memory file it hands to the server."""
     sizes = []
     with open("/proc/%d/maps" % pid) as f:
         for line in f:
-            if "/SYSV" in line:
+            if "/SYSV" in line or "/memfd:vorella-x11" in line:
                 start, end = (int(a, 16) for a in line.split()[0].split("-"))
                 sizes.append(end - start)
     return sizes

@@ -175,8 +175,8 @@ class OtherDisplays(harness.ShowFolderScenario):
 
 class WideWindows(harness.ShowFolderScenario):
     """--window-id windows as wide as X allows, placed so that the screen shows a corner or an
-    edge of the picture: it is drawn, the bars beside it are black however far right they lie,
-    and SIGTERM ends the show. A picture reaching rows that X cannot address is the error stop."""
+    edge of the picture: it is drawn, the bar beside it is black however far right it lies, and
+    SIGTERM ends the show. A picture reaching rows that X cannot address is the error stop."""
     screen_size = (800, 600)
     WINDOW_COLOUR = (0x33, 0x66, 0x99)  # the test window's own background
 
@@ -186,9 +186,12 @@ class WideWindows(harness.ShowFolderScenario):
         return self.start(args=["--window-id", str(window.id)])
 
     def test_pictures_wider_than_32768_pixels(self):
-        # window x, y, width, height; the screen column where the picture ends (None: past it)
-        cases = [(0, 0, 32772, 24579, None),
-                 (-48900, 0, 65535, 24579, 253)]
+        # window x, y, width, height; the screen column where the picture ends (None: past the
+        # screen). A window lies no further left than -32768: there the screen's first column
+        # is the window's 32768th, past the protocol's reach for where a request starts.
+        cases = [(0, 0, 32772, 24579, None),  # the picture's top left corner
+                 (-32768, 0, 32772, 24579, 4),  # its last columns
+                 (-32768, 0, 65535, 349, 232)]  # the bar on its right
         picture = {harness.rgb(TITLE_BLUE_LEVELS), harness.rgb(BACKGROUND_LEVELS)}
         for x, y, width, height, edge in cases:
             with self.subTest(window=(width, height)):
@@ -204,6 +207,7 @@ class WideWindows(harness.ShowFolderScenario):
                 self.assertEqual(program.wait(timeout=HANG_GUARD_S), -signal.SIGTERM)
                 self.stdout.close()
                 self.stderr.close()
+                self.doCleanups()  # the window gone, not to cover the next one
 
     def test_a_picture_past_row_32767_is_the_error_stop(self):
         self.run_in(0, -8192, 65535, 65535)

@@ -5,7 +5,7 @@
 #include "platform/sdl/sdl_reason.h"
 #include "platform/sdl/surface_presenter.h"
 #include "platform/sdl/wayland_presenter.h"
-#include "platform/sdl/x11_shm_presenter.h"
+#include "platform/sdl/x11_presenter.h"
 
 namespace vorella {
 
@@ -17,7 +17,7 @@ std::unique_ptr<Presenter> presenter_for(SDL_Window* window, ScaleMode mode, std
     if (auto presenter = WaylandPresenter::attach(window, mode, not_shared)) return presenter;
   }
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
-    if (auto presenter = X11ShmPresenter::attach(window, mode, not_shared)) return presenter;
+    if (auto presenter = X11Presenter::attach(window, mode, not_shared)) return presenter;
   }
   // SDL's window surface is made only here, where no presenter of the display's own is used.
   if (SDL_GetWindowSurface(window) == nullptr) {
