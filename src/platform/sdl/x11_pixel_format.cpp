@@ -30,8 +30,8 @@ uint32_t resized(uint32_t value, int bits) {
 }  // namespace
 
 std::optional<X11PixelFormat> X11PixelFormat::of(unsigned long red_mask, unsigned long green_mask,
-                                                  unsigned long blue_mask, int depth,
-                                                  int bits_per_pixel) {
+                                                 unsigned long blue_mask, int depth,
+                                                 int bits_per_pixel) {
   const auto red = channel_of(red_mask);
   const auto green = channel_of(green_mask);
   const auto blue = channel_of(blue_mask);

@@ -47,8 +47,8 @@ constexpr int native_byte_order = std::endian::native == std::endian::little ? L
 bool over_local_socket(Display* display) {
   sockaddr_storage address{};
   socklen_t length = sizeof address;
-  return ::getsockname(ConnectionNumber(display), reinterpret_cast<sockaddr*>(&address),
-                       &length) == 0 &&
+  return ::getsockname(ConnectionNumber(display), reinterpret_cast<sockaddr*>(&address), &length) ==
+             0 &&
          address.ss_family == AF_UNIX;
 }
 
@@ -124,8 +124,8 @@ struct X11Presenter::Connection {
   }
 
   char* slot_memory(size_t slot) {
-    char* memory = shared != nullptr ? static_cast<char*>(shared->data())
-                                     : reinterpret_cast<char*>(own.get());
+    char* memory =
+        shared != nullptr ? static_cast<char*>(shared->data()) : reinterpret_cast<char*>(own.get());
     return memory + slot * slot_bytes;
   }
 
@@ -176,12 +176,12 @@ struct X11Presenter::Connection {
     for (size_t i = 0; i < slots.size(); ++i) {
       const auto columns = static_cast<unsigned>(width);
       const auto rows = static_cast<unsigned>(image_rows);
-      slots[i].image = shared != nullptr
-                           ? XShmCreateImage(display, visual, static_cast<unsigned>(depth),
-                                             ZPixmap, slot_memory(i), &segment, columns, rows)
-                           : XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap,
-                                          0, slot_memory(i), columns, rows, 32,
-                                          static_cast<int>(row_bytes));
+      slots[i].image =
+          shared != nullptr
+              ? XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap,
+                                slot_memory(i), &segment, columns, rows)
+              : XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                             slot_memory(i), columns, rows, 32, static_cast<int>(row_bytes));
       if (slots[i].image == nullptr) return false;
       slots[i].image->byte_order = native_byte_order;  // Xlib turns it round where it must
     }
@@ -233,8 +233,7 @@ struct X11Presenter::Connection {
                    height, True);
       slot.busy = true;
     } else {
-      XPutImage(display, window, gc, slot.image, image_x, image_y, drawn.x, drawn.y, width,
-                height);
+      XPutImage(display, window, gc, slot.image, image_x, image_y, drawn.x, drawn.y, width, height);
     }
     XFlush(display);  // the server copies this band while the next is scaled
   }
@@ -261,11 +260,10 @@ std::unique_ptr<X11Presenter> X11Presenter::attach(SDL_Window* window, ScaleMode
   }
   x->visual = attributes.visual;
   x->depth = attributes.depth;
-  x->format = X11PixelFormat::of(x->visual->red_mask, x->visual->green_mask,
-                                 x->visual->blue_mask, x->depth,
-                                 bits_per_pixel_of(x->display, x->depth));
+  x->format = X11PixelFormat::of(x->visual->red_mask, x->visual->green_mask, x->visual->blue_mask,
+                                 x->depth, bits_per_pixel_of(x->display, x->depth));
   if (!x->format) {
-    reason = "the window's colours are not channels of up to 16 bits in pixels of 16 or 32";
+    reason = "the window's pixels are not 16 or 32 bits of colour channels 1 to 16 bits wide";
     return nullptr;
   }
   x->share_memory();
@@ -330,8 +328,8 @@ PresentOutcome X11Presenter::present(Screen& screen, bool everything) {
       const ptrdiff_t image_pitch = slot.image->bytes_per_line;
       uint32_t* const scaled = x.scaled ? x.scaled.get() : reinterpret_cast<uint32_t*>(image);
       const ptrdiff_t scaled_pitch = x.scaled ? ptrdiff_t{x.image_width} * 4 : image_pitch;
-      const PixelTarget target{scaled,    x.image_width, x.image_rows, scaled_pitch,
-                               picture.x, band_top};
+      const PixelTarget target{scaled,       x.image_width, x.image_rows,
+                               scaled_pitch, picture.x,     band_top};
       const PictureLayout drawn =
           scaler_.draw(screen.pixels, colours, area, target, {band_top, band_top + x.image_rows});
       if (drawn.empty()) continue;
@@ -340,8 +338,7 @@ PresentOutcome X11Presenter::present(Screen& screen, bool everything) {
       if (!format.scaled_as_is()) {
         for (int row = image_y; row < image_y + drawn.height; ++row)
           format.pack(scaled + row * scaled_pitch / 4 + image_x,
-                      image + row * image_pitch + image_x * format.bytes_per_pixel(),
-                      drawn.width);
+                      image + row * image_pitch + image_x * format.bytes_per_pixel(), drawn.width);
       }
       x.send(slot, image_x, image_y, drawn);
       x.next_slot = (x.next_slot + 1) % x.slots.size();

@@ -85,8 +85,8 @@ TEST(X11PixelFormat, VisualsItCannotDrawIn) {
       {"masks past a 16-bit pixel", 0xFF0000, 0xFF00, 0xFF, 16, 16},
   };
   for (const Visual& v : refused)
-    EXPECT_FALSE(X11PixelFormat::of(v.red_mask, v.green_mask, v.blue_mask, v.depth,
-                                    v.bits_per_pixel))
+    EXPECT_FALSE(
+        X11PixelFormat::of(v.red_mask, v.green_mask, v.blue_mask, v.depth, v.bits_per_pixel))
         << v.name;
 }
 
