@@ -242,7 +242,7 @@ def shared_segments(pid):
 
 class SharedMemoryOrNot(DisplayScenario):
     """The window shown through MIT-SHM images of a few rows, and where the X server has no
-    MIT-SHM through SDL's window surface: the same pixels, every one of them, bars included.
+    MIT-SHM through images sent in the requests: the same pixels, every one of them, bars included.
     At 1366 x 768 the picture has blended rows and columns, which a band's edge could spoil."""
     screen_size = (1366, 768)
 

@@ -70,11 +70,21 @@ def can_unshare_ipc():
                           timeout=10).returncode == 0
 
 
-class AnotherIpcNamespace(harness.ShowFolderScenario):
+class X11Scenario(harness.ShowFolderScenario):
+    screen_size = (1024, 768)
+
+    def shot(self):
+        """A screenshot of the whole screen, in any depth; only the latest is kept."""
+        path = os.path.join(self.dir, "shot.xwd")
+        subprocess.run(["xwd", "-root", "-silent", "-out", path], env=self.env(), check=True,
+                       timeout=30)
+        return harness.Screenshot(path)
+
+
+class AnotherIpcNamespace(X11Scenario):
     """The X server and the show each in an IPC namespace of its own, as in a container that
     shares /tmp/.X11-unix: a process in the server's namespace holds segment 0, the id of the
     show's own first segment in its namespace. Its bytes never reach the screen."""
-    screen_size = (1024, 768)
 
     @classmethod
     def setUpClass(cls):
@@ -99,11 +109,10 @@ class AnotherIpcNamespace(harness.ShowFolderScenario):
         self.assertEqual(self.finish()[0], 0)
 
 
-class OtherDisplays(harness.ShowFolderScenario):
+class OtherDisplays(X11Scenario):
     """X servers where the picture cannot be, or need not be, in memory shared with the server:
     the show draws there with the exact colours, any shared memory it has is refused to another
     user, and standard error stays empty (no Xlib line about a missing extension)."""
-    screen_size = (1024, 768)
     # name, Xvfb's depth, its further arguments, whether the show reaches it over TCP
     DISPLAYS = [
         ("a display reached over TCP", 24, ["-listen", "tcp"], True),
@@ -125,12 +134,6 @@ class OtherDisplays(harness.ShowFolderScenario):
         """The screen pixel of the picture's (4, 4), a pixel of the title's background."""
         x, y, w, h = harness.layout_picture(*self.screen_size)
         return x + 9 * w // 1280, y + 9 * h // 960
-
-    def shot(self):
-        path = os.path.join(self.dir, "shot.xwd")
-        subprocess.run(["xwd", "-root", "-silent", "-out", path], env=self.env(), check=True,
-                       timeout=30)
-        return harness.Screenshot(path)
 
     def check_display(self, depth, args, tcp):
         xvfb = harness.Xvfb(*self.screen_size, args, depth=depth)
@@ -173,7 +176,7 @@ class OtherDisplays(harness.ShowFolderScenario):
                 self.check_display(depth, args, tcp)
 
 
-class WideWindows(harness.ShowFolderScenario):
+class WideWindows(X11Scenario):
     """--window-id windows as wide as X allows, placed so that the screen shows a corner or an
     edge of the picture: it is drawn, the bar beside it is black however far right it lies, and
     SIGTERM ends the show. A picture reaching rows that X cannot address is the error stop."""
@@ -215,12 +218,6 @@ class WideWindows(harness.ShowFolderScenario):
         self.assertEqual(status, 255)
         self.assertIn(b"Illegal function call", out)
         self.assertIn(b"32767", self.read("stderr.log"))
-
-    def shot(self):
-        path = os.path.join(self.dir, "shot.xwd")
-        subprocess.run(["xwd", "-root", "-silent", "-out", path], env=self.env(), check=True,
-                       timeout=30)
-        return harness.Screenshot(path)
 
 
 if __name__ == "__main__":
