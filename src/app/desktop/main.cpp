@@ -7,6 +7,7 @@
 #include "app/desktop/program_options.h"
 #include "base/program_name.h"
 #include "device/device.h"
+#include "files/posix/folder_files.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/sdl/sdl_platform.h"
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
   {
     vorella::SdlPlatform platform;
     if (options.window_id) platform.draw_into_window(*options.window_id);
-    auto device = std::make_unique<vorella::Device>(platform, console);
+    vorella::FolderFiles files;  // the folder it runs in
+    auto device = std::make_unique<vorella::Device>(platform, console, files);
     status = vorella::run_program(*device, [&] { vorella::run_show(*device); });
   }
   vorella::die_by_end_signal(status);

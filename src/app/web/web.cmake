@@ -16,7 +16,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web_data.cpp
           ${VORELLA_WEB_DIR}/embed_data.cmake
   COMMENT "Building the read-me and the default settings into the page")
 
-vorella_folder_library(vorella_app_web src/app/web
+vorella_folder_library(vorella_app_web src/app/web FLOOR 8
                        LINKS vorella_show vorella_render_setup vorella_platform_web)
 target_sources(vorella_platform_web PRIVATE ${CMAKE_BINARY_DIR}/web_data.cpp)
 add_executable(vorella_web src/app/web/main.cpp)
@@ -32,7 +32,9 @@ target_link_options(vorella_web PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=[]
+  # What the page's own JavaScript and the EM_JS calls take from the runtime. Newer releases
+  # leave out every helper not named here; the older ones take these names as well.
+  -sEXPORTED_RUNTIME_METHODS=lengthBytesUTF8,stringToUTF8,UTF8ToString,HEAPU8,HEAP32
 )
 set_target_properties(vorella_web PROPERTIES
   OUTPUT_NAME vorella
