@@ -183,10 +183,13 @@ class WideWindows(X11Scenario):
     screen_size = (800, 600)
     WINDOW_COLOUR = (0x33, 0x66, 0x99)  # the test window's own background
 
-    def run_in(self, x, y, width, height):
+    def run_in(self, window):
+        return self.start(args=["--window-id", str(window.id)])
+
+    def window(self, x, y, width, height):
         window = TestWindow(self.xvfb.display, x, y, width, height)
         self.addCleanup(window.close)
-        return self.start(args=["--window-id", str(window.id)])
+        return window
 
     def test_pictures_wider_than_32768_pixels(self):
         # window x, y, width, height; the screen column where the picture ends (None: past the
@@ -198,7 +201,8 @@ class WideWindows(X11Scenario):
         picture = {harness.rgb(TITLE_BLUE_LEVELS), harness.rgb(BACKGROUND_LEVELS)}
         for x, y, width, height, edge in cases:
             with self.subTest(window=(width, height)):
-                program = self.run_in(x, y, width, height)
+                window = self.window(x, y, width, height)
+                program = self.run_in(window)
 
                 def drawn():
                     shot = self.shot()
@@ -210,10 +214,10 @@ class WideWindows(X11Scenario):
                 self.assertEqual(program.wait(timeout=HANG_GUARD_S), -signal.SIGTERM)
                 self.stdout.close()
                 self.stderr.close()
-                self.doCleanups()  # the window gone, not to cover the next one
+                window.close()  # not to cover the next one
 
     def test_a_picture_past_row_32767_is_the_error_stop(self):
-        self.run_in(0, -8192, 65535, 65535)
+        self.run_in(self.window(0, -8192, 65535, 65535))
         status, out, _ = self.finish()
         self.assertEqual(status, 255)
         self.assertIn(b"Illegal function call", out)
