@@ -199,12 +199,14 @@ class Screenshot:
         header_size, _, pixmap_format, _, width, height = fields[:6]
         byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
         ncolours = fields[19]
-        assert pixmap_format == 2 and bits_per_pixel in (24, 32) and byte_order == 0, fields
+        assert pixmap_format == 2 and bits_per_pixel in (16, 24, 32) and byte_order == 0, fields
+        self.masks = fields[14:17]
         start = header_size + ncolours * 12
         pixels = array.array("I")
-        if bits_per_pixel == 32:
+        if bits_per_pixel in (16, 32):
+            pixels = array.array("H" if bits_per_pixel == 16 else "I")
             pixels.frombytes(data[start:start + bytes_per_line * height])
-            self.stride = bytes_per_line // 4
+            self.stride = bytes_per_line * 8 // bits_per_pixel
         else:
             # Three bytes a pixel (xwd gives these where windows of other visuals show):
             # widened to four.
@@ -223,6 +225,12 @@ class Screenshot:
         value = self.pixels[y * self.stride + x]
         return ((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF)
 
+    def channels(self, x, y):
+        """The red, green and blue values of a pixel as the screen holds them, each as wide
+        as its mask (5 or 6 bits at depth 16, 10 at depth 30)."""
+        value = self.pixels[y * self.stride + x]
+        return tuple((value & mask) >> ((mask & -mask).bit_length() - 1) for mask in self.masks)
+
     def picture(self, layout=None):
         """The picture read back through its layout (by default the one for the whole
         screenshot): each picture pixel from the middle of the block it is scaled to, which
@@ -238,11 +246,14 @@ class Screenshot:
 
 
 class Xvfb:
-    def __init__(self, width, height, extra_args=()):
+    """An X server of its own; prefix is a command it runs under (unshare, say), which must
+    end by running Xvfb with the arguments after it."""
+
+    def __init__(self, width, height, extra_args=(), depth=24, prefix=()):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
-             "-nolisten", "tcp", "-noreset", *extra_args],
+            [*prefix, "Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             "%dx%dx%d" % (width, height, depth), "-nolisten", "tcp", "-noreset", *extra_args],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -327,11 +338,13 @@ class Scenario(unittest.TestCase):
         with open(os.path.join(self.dir, name), "rb") as f:
             return f.read()
 
-    def start(self, stdin=subprocess.DEVNULL, env=None):
+    def start(self, stdin=subprocess.DEVNULL, env=None, prefix=(), args=()):
+        """The program, under the prefix command if one is given, with its own logs."""
         self.stdout = open(os.path.join(self.dir, "stdout.log"), "wb")
         self.stderr = open(os.path.join(self.dir, "stderr.log"), "wb")
-        self.program = subprocess.Popen([VORELLA], cwd=self.dir, stdin=stdin, stdout=self.stdout,
-                                        stderr=self.stderr, env=env or self.env())
+        self.program = subprocess.Popen([*prefix, VORELLA, *args], cwd=self.dir, stdin=stdin,
+                                        stdout=self.stdout, stderr=self.stderr,
+                                        env=env or self.env())
         self.processes.append(self.program)
         return self.program
 

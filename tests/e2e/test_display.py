@@ -229,11 +229,12 @@ class TwoMonitors(DisplayScenario):
 
 
 def shared_segments(pid):
-    """The sizes of the System V shared memory segments a process has attached."""
+    """The sizes of the memory a process may share with the X server: its System V segments
+    and the memory file it hands to the server."""
     sizes = []
     with open("/proc/%d/maps" % pid) as f:
         for line in f:
-            if "/SYSV" in line:
+            if "/SYSV" in line or "/memfd:vorella-x11" in line:
                 start, end = (int(a, 16) for a in line.split()[0].split("-"))
                 sizes.append(end - start)
     return sizes
@@ -241,7 +242,7 @@ def shared_segments(pid):
 
 class SharedMemoryOrNot(DisplayScenario):
     """The window shown through MIT-SHM images of a few rows, and where the X server has no
-    MIT-SHM through SDL's window surface: the same pixels, every one of them, bars included.
+    MIT-SHM through images sent in the requests: the same pixels, every one of them, bars included.
     At 1366 x 768 the picture has blended rows and columns, which a band's edge could spoil."""
     screen_size = (1366, 768)
 

@@ -1,7 +1,6 @@
 #include "platform/posix/shared_memory.h"
 
 #include <sys/mman.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,28 +38,6 @@ std::unique_ptr<SharedMemory> SharedMemory::make(const char* name, size_t bytes,
 
 SharedMemory::~SharedMemory() {
   ::munmap(data_, bytes_);
-}
-
-std::unique_ptr<SystemVSharedMemory> SystemVSharedMemory::make(size_t bytes, std::string& reason) {
-  // Readable and writable by this user only: the X server checks the client's own rights.
-  const int id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (id < 0) {
-    reason = failure("shmget", bytes);
-    return nullptr;
-  }
-  void* data = ::shmat(id, nullptr, 0);
-  const int attach_errno = errno;
-  ::shmctl(id, IPC_RMID, nullptr);  // gone with its last user: nothing is left after a crash
-  if (data == reinterpret_cast<void*>(-1)) {
-    errno = attach_errno;
-    reason = failure("shmat", bytes);
-    return nullptr;
-  }
-  return std::unique_ptr<SystemVSharedMemory>(new SystemVSharedMemory(id, data, bytes));
-}
-
-SystemVSharedMemory::~SystemVSharedMemory() {
-  ::shmdt(data_);
 }
 
 }  // namespace vorella

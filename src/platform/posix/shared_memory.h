@@ -31,28 +31,4 @@ class SharedMemory {
   size_t bytes_;
 };
 
-// Memory that an X server on this machine can attach too: a System V segment, attached here
-// for writing. Its name is removed as soon as it is attached, so that the segment goes with
-// the last process that has it attached, whatever way this one ends; the X server attaches
-// it by its id until then.
-class SystemVSharedMemory {
- public:
-  // The memory, or null with the reason (the failing call and the system's words).
-  static std::unique_ptr<SystemVSharedMemory> make(size_t bytes, std::string& reason);
-  ~SystemVSharedMemory();
-  SystemVSharedMemory(const SystemVSharedMemory&) = delete;
-  SystemVSharedMemory& operator=(const SystemVSharedMemory&) = delete;
-
-  void* data() const { return data_; }
-  size_t bytes() const { return bytes_; }
-  int id() const { return id_; }
-
- private:
-  SystemVSharedMemory(int id, void* data, size_t bytes) : id_(id), data_(data), bytes_(bytes) {}
-
-  int id_;
-  void* data_;
-  size_t bytes_;
-};
-
 }  // namespace vorella

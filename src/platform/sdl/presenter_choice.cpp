@@ -5,19 +5,19 @@
 #include "platform/sdl/sdl_reason.h"
 #include "platform/sdl/surface_presenter.h"
 #include "platform/sdl/wayland_presenter.h"
-#include "platform/sdl/x11_shm_presenter.h"
+#include "platform/sdl/x11_presenter.h"
 
 namespace vorella {
 
 std::unique_ptr<Presenter> presenter_for(SDL_Window* window, ScaleMode mode, std::string& reason) {
   const char* driver = SDL_GetCurrentVideoDriver();
-  // Why the display's own shared memory could not be had, should the fallback fail too.
-  std::string not_shared;
+  // Why the display's own presenter could not be used, should the fallback fail too.
+  std::string not_own;
   if (driver != nullptr && std::strcmp(driver, "wayland") == 0) {
-    if (auto presenter = WaylandPresenter::attach(window, mode, not_shared)) return presenter;
+    if (auto presenter = WaylandPresenter::attach(window, mode, not_own)) return presenter;
   }
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
-    if (auto presenter = X11ShmPresenter::attach(window, mode, not_shared)) return presenter;
+    if (auto presenter = X11Presenter::attach(window, mode, not_own)) return presenter;
   }
   // SDL's window surface is made only here, where no presenter of the display's own is used.
   if (SDL_GetWindowSurface(window) == nullptr) {
@@ -25,7 +25,7 @@ std::unique_ptr<Presenter> presenter_for(SDL_Window* window, ScaleMode mode, std
     reason = sdl_reason(std::string("cannot show the picture on the ") +
                         (driver != nullptr ? driver : "current") +
                         " display: SDL has no window surface");
-    if (!not_shared.empty()) reason += "; no shared memory either: " + not_shared;
+    if (!not_own.empty()) reason += "; nor the display's own presenter: " + not_own;
     return nullptr;
   }
   return std::make_unique<SurfacePresenter>(window, mode);
