@@ -149,16 +149,7 @@ void WaylandKeyboard::take_keymap(uint32_t format, int32_t descriptor, uint32_t 
 }
 
 KeyEvent WaylandKeyboard::meaning_of(uint32_t keycode) const {
-  const auto active = [this](const char* name) {
-    return xkb_state_mod_name_is_active(state_, name, XKB_STATE_MODS_EFFECTIVE) > 0;
-  };
-  WaylandKeyDown down;
-  down.keysym = xkb_state_key_get_one_sym(state_, keycode);
-  down.character = xkb_state_key_get_utf32(state_, keycode);
-  down.shift = active(XKB_MOD_NAME_SHIFT);
-  down.ctrl = active(XKB_MOD_NAME_CTRL);
-  down.alt = active(XKB_MOD_NAME_ALT);
-  return meaning_of_wayland_key(down);
+  return meaning_of_wayland_key(read_key_down(state_, keycode));
 }
 
 void WaylandKeyboard::key(uint32_t key, uint32_t state) {

@@ -1,6 +1,7 @@
 #include "platform/wayland/wayland_keys.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <optional>
 
@@ -106,6 +107,19 @@ KeyEvent meaning_of_wayland_key(const WaylandKeyDown& key) {
   if (const auto code = cp437_from_unicode(key.character))
     return {KeyEvent::Kind::key, Key{*code, 0}};
   return {};
+}
+
+WaylandKeyDown read_key_down(xkb_state* state, uint32_t keycode) {
+  const auto active = [state](const char* name) {
+    return xkb_state_mod_name_is_active(state, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+  };
+  WaylandKeyDown down;
+  down.keysym = xkb_state_key_get_one_sym(state, keycode);
+  down.character = xkb_state_key_get_utf32(state, keycode);
+  down.shift = active(XKB_MOD_NAME_SHIFT);
+  down.ctrl = active(XKB_MOD_NAME_CTRL);
+  down.alt = active(XKB_MOD_NAME_ALT);
+  return down;
 }
 
 }  // namespace vorella
