@@ -1,16 +1,24 @@
-"""The show on Wayland: SDL's wayland driver under weston, the picture where the layout says,
-keys, and the ends by Esc and by SIGTERM."""
+"""The show on Wayland under weston: its own Wayland window (and SDL's, when asked for), the
+picture where the layout says, keys, and the ends by Esc, by SIGTERM and by the compositor."""
 import os
 import re
 import signal
 import time
 
 import harness
-from harness import HANG_GUARD_S, layout_picture, rgb, wait_until
+from harness import HANG_GUARD_S, layout_picture, rgb, settings_line, wait_until
 from wayland import Weston
 
 BACKGROUND = rgb((5, 12, 40))
+TITLE_BLUE = rgb((0, 0, 24))
 OUTPUT = (1024, 768)
+# Mesa's GL, EGL and their drivers, and the LLVM they bring.
+GL_LIBRARY = re.compile(r"/lib(EGL|GL|GLX|GLES\w*|GLdispatch|gallium\S*|LLVM\S*)\.so|_dri\.so")
+
+
+def mapped_gl_libraries(pid):
+    with open("/proc/%d/maps" % pid) as f:
+        return sorted({line.split()[-1] for line in f if GL_LIBRARY.search(line)})
 
 
 class WaylandScenario(harness.ShowFolderScenario):
@@ -24,8 +32,16 @@ class WaylandScenario(harness.ShowFolderScenario):
         super().tearDown()
         self.weston.stop()
 
-    def start_on_wayland(self):
-        return self.start(env=self.weston.client_env(self.env()))
+    def start_on_wayland(self, **extra):
+        return self.start(env=self.weston.client_env(self.env(**extra)))
+
+    def wait_for_the_title(self):
+        x, y, w, h = layout_picture(*OUTPUT)
+
+        def shown():
+            shot = self.weston.try_screenshot()
+            return shot is not None and shot.rgb(x + w // 2, y + 2) == TITLE_BLUE
+        wait_until(shown, HANG_GUARD_S, 0.05, "the title on the Wayland output")
 
     def wait_for_the_show(self):
         """The picture filling the output's height with the saved background and stars on it."""
@@ -52,6 +68,27 @@ class WaylandScenario(harness.ShowFolderScenario):
         self.assertEqual(status, 0)
         self.assertEqual(out, b"")
         self.assertEqual(err, b"")
+
+    def test_title_stars_the_panel_saves_and_no_gl_is_mapped(self):
+        self.start_on_wayland()
+        self.wait_for_the_title()
+        self.wait_for_the_show()
+        self.assertEqual(mapped_gl_libraries(self.program.pid), [])
+        self.key("k", "r", "Return")
+        wait_until(lambda: self.read("VORELLA.INI") == settings_line(6, 12, 40), HANG_GUARD_S,
+                   what="the saved background")
+        self.key("Escape")
+        status, out, _ = self.finish()  # the beep's disk audio driver speaks on standard error
+        self.assertEqual((status, out), (0, b""))
+
+    def test_sdls_wayland_window_when_asked_for(self):
+        # SDL's window is the one that loads EGL: that it does shows which window this is.
+        self.start_on_wayland(VORELLA_WAYLAND="sdl")
+        self.wait_for_the_show()
+        self.assertNotEqual(mapped_gl_libraries(self.program.pid), [])
+        self.key("Escape")
+        status, _, err = self.finish()
+        self.assertEqual((status, err), (0, b""))
 
     def test_sigterm_ends_it(self):
         self.start_on_wayland()
