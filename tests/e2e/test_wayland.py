@@ -98,6 +98,17 @@ class WaylandScenario(harness.ShowFolderScenario):
         self.assertEqual(status, -signal.SIGTERM)  # dies by the signal after its closing
         self.assertEqual(err, b"")
 
+    def test_a_compositor_without_xdg_shell_is_an_error_stop(self):
+        # weston's full-screen shell offers its own protocol instead of xdg_wm_base.
+        self.weston.stop()
+        self.weston = Weston(self.xvfb, *OUTPUT, shell="fullscreen-shell.so")
+        self.start_on_wayland()
+        status, out, err = self.finish()
+        self.assertEqual(status, 255)
+        self.assertRegex(out, re.compile(
+            rb"^\nIllegal function call in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$"))
+        self.assertEqual(err, b"vorella: the compositor offers no windows (xdg_wm_base)\n")
+
     def test_the_compositor_going_away_is_an_error_stop(self):
         for number in (signal.SIGKILL, signal.SIGTERM):
             with self.subTest(signal=signal.Signals(number).name):
