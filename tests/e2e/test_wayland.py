@@ -3,6 +3,7 @@ picture where the layout says, keys, and the ends by Esc, by SIGTERM and by the 
 import os
 import re
 import signal
+import subprocess
 import time
 
 import harness
@@ -80,6 +81,39 @@ class WaylandScenario(harness.ShowFolderScenario):
         self.key("Escape")
         status, out, _ = self.finish()  # the beep's disk audio driver speaks on standard error
         self.assertEqual((status, out), (0, b""))
+
+    def test_a_held_key_repeats_at_the_compositors_pace(self):
+        # The X server's own repeat is off, so only the window's repeat, at the pace of the
+        # compositor's repeat_info, can raise red more than once for one press.
+        self.xset("-r")
+        try:
+            self.start_on_wayland()
+            self.wait_for_the_show()
+            x, y, _, _ = layout_picture(*OUTPUT)
+            self.key("k")
+            self.xdotool("keydown", "r")
+            try:
+                def raised(levels):
+                    shot = self.weston.try_screenshot()
+                    return shot is not None and shot.rgb(x, y)[0] >= rgb(levels)[0]
+                wait_until(lambda: raised((9, 12, 40)), HANG_GUARD_S, 0.05, "red raised by repeats")
+            finally:
+                self.xdotool("keyup", "r")
+            self.key("Return")
+            wait_until(lambda: self.read("VORELLA.INI") != settings_line(5, 12, 40), HANG_GUARD_S,
+                       what="the saved background")
+            red = int(self.read("VORELLA.INI").split()[0])
+            self.assertGreaterEqual(red, 9)
+            self.key("Escape")
+            self.assertEqual(self.finish()[0], 0)
+        finally:
+            self.xset("r", "on")
+
+    def xset(self, *arguments):
+        subprocess.run(["xset", *arguments], env=self.env(), check=True, timeout=10)
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self.env(), check=True, timeout=10)
 
     def test_sdls_wayland_window_when_asked_for(self):
         # SDL's window is the one that loads EGL: that it does shows which window this is.
