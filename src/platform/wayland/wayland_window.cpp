@@ -122,6 +122,13 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, ScaleMode mode)
   if (connection.idle_inhibit() != nullptr)
     idle_inhibitor_ =
         zwp_idle_inhibit_manager_v1_create_inhibitor(connection.idle_inhibit(), surface_);
+  // Both are opaque all over: the compositor need not paint what lies under them, the
+  // stretched backdrop under the picture least of all.
+  wl_region* everywhere = wl_compositor_create_region(connection.compositor());
+  wl_region_add(everywhere, 0, 0, INT32_MAX, INT32_MAX);
+  wl_surface_set_opaque_region(surface_, everywhere);
+  if (picture_surface_ != surface_) wl_surface_set_opaque_region(picture_surface_, everywhere);
+  wl_region_destroy(everywhere);
   // The first commit has no buffer: it asks the compositor for the window's size.
   wl_surface_commit(surface_);
 }
