@@ -32,6 +32,10 @@ bool is_invisible_driver(const char* driver) {
   return asked == nullptr || std::strstr(asked, driver) == nullptr;
 }
 
+// SDL's log lines (SDL 3 writes some even where nothing fails) would join the program's one
+// error line on standard error; what fails reaches that line through SDL_GetError instead.
+void drop_sdl_log(void*, int, SDL_LogPriority, const char*) {}
+
 // The display's refresh interval, where SDL knows the rate.
 int64_t refresh_interval_us(SDL_Window* window, int64_t otherwise_us) {
   SDL_DisplayMode mode{};
@@ -46,6 +50,8 @@ int64_t refresh_interval_us(SDL_Window* window, int64_t otherwise_us) {
 SdlPlatform::SdlPlatform() : scale_mode_(scale_mode_from(std::getenv("VORELLA_SCALE"))) {
   install_end_signals();
   ignore_write_signals();
+  SDL_LogSetOutputFunction(drop_sdl_log, nullptr);
+  quiet_wayland_log();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // A borderless full-screen window needs no decorations; libdecor would only look for its
@@ -106,16 +112,18 @@ std::optional<std::string> SdlPlatform::open_window() {
 }
 
 std::optional<std::string> SdlPlatform::open_foreign_window(uint32_t window_id) {
+  const auto no_window = [window_id] {
+    char reason[64];
+    std::snprintf(reason, sizeof reason, "no window 0x%x on the X display", unsigned{window_id});
+    return std::string(reason);
+  };
+  if (is_x11_ && !x11_window_exists(window_id)) return no_window();
   // The screensaver daemon's window: drawn into, left to its owner at the end.
   window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t{window_id}));
   if (window_ == nullptr) return sdl_reason("cannot open the window");
   if (!is_x11_) return std::nullopt;
   settle_x_errors(x11_display_of(window_));
-  if (window_was_lost()) {
-    char reason[64];
-    std::snprintf(reason, sizeof reason, "no window 0x%x on the X display", unsigned{window_id});
-    return std::string(reason);
-  }
+  if (window_was_lost()) return no_window();  // gone since it was looked for
   x11_follow_foreign_window(window_);
   return std::nullopt;
 }

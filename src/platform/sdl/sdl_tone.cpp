@@ -14,12 +14,16 @@ constexpr int16_t amplitude = 6000;
 void say_nothing(const char*, int, const char*, int, const char*, ...) {}
 
 // Without a sound card ALSA writes its lookup failures to standard error, eight lines for one
-// tone; no sound is no message here (the program goes on silently). SDL's own ALSA library
-// is the one told, if it is loaded at all.
+// tone; no sound is no message here (the program goes on silently). SDL 2 links ALSA, SDL 3
+// opens it only as it starts its audio: the library is opened here first, so that the copy SDL
+// gets is the one told, and kept open, so that it keeps what it was told. Without ALSA there
+// is nothing to quiet.
 void quiet_alsa() {
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
-  if (auto set = reinterpret_cast<SetHandler>(::dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")))
+  void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
     set(&say_nothing);
 }
 
