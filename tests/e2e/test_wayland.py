@@ -79,8 +79,8 @@ class WaylandScenario(harness.ShowFolderScenario):
         wait_until(lambda: self.read("VORELLA.INI") == settings_line(6, 12, 40), HANG_GUARD_S,
                    what="the saved background")
         self.key("Escape")
-        status, out, _ = self.finish()  # the beep's disk audio driver speaks on standard error
-        self.assertEqual((status, out), (0, b""))
+        status, out, err = self.finish()
+        self.assertEqual((status, out, err), (0, b"", b""))  # the beep's SDL audio says nothing
 
     def test_a_held_key_repeats_at_the_compositors_pace(self):
         # The X server's own repeat is off, so only the window's repeat, at the pace of the
