@@ -1,16 +1,25 @@
-"""The show on Wayland: SDL's wayland driver under weston, the picture where the layout says,
-keys, and the ends by Esc and by SIGTERM."""
+"""The show on Wayland under weston: its own Wayland window (and SDL's, when asked for), the
+picture where the layout says, keys, and the ends by Esc, by SIGTERM and by the compositor."""
 import os
 import re
 import signal
+import subprocess
 import time
 
 from e2e import harness
-from e2e.harness import HANG_GUARD_S, layout_picture, rgb, wait_until
+from e2e.harness import HANG_GUARD_S, layout_picture, rgb, settings_line, wait_until
 from e2e.wayland import Weston
 
 BACKGROUND = rgb((5, 12, 40))
+TITLE_BLUE = rgb((0, 0, 24))
 OUTPUT = (1024, 768)
+# Mesa's GL, EGL and their drivers, and the LLVM they bring.
+GL_LIBRARY = re.compile(r"/lib(EGL|GL|GLX|GLES\w*|GLdispatch|gallium\S*|LLVM\S*)\.so|_dri\.so")
+
+
+def mapped_gl_libraries(pid):
+    with open("/proc/%d/maps" % pid) as f:
+        return sorted({line.split()[-1] for line in f if GL_LIBRARY.search(line)})
 
 
 class WaylandScenario(harness.ShowFolderScenario):
@@ -24,8 +33,16 @@ class WaylandScenario(harness.ShowFolderScenario):
         super().tearDown()
         self.weston.stop()
 
-    def start_on_wayland(self):
-        return self.start(env=self.weston.client_env(self.env()))
+    def start_on_wayland(self, **extra):
+        return self.start(env=self.weston.client_env(self.env(**extra)))
+
+    def wait_for_the_title(self):
+        x, y, w, h = layout_picture(*OUTPUT)
+
+        def shown():
+            shot = self.weston.try_screenshot()
+            return shot is not None and shot.rgb(x + w // 2, y + 2) == TITLE_BLUE
+        wait_until(shown, HANG_GUARD_S, 0.05, "the title on the Wayland output")
 
     def wait_for_the_show(self):
         """The picture filling the output's height with the saved background and stars on it."""
@@ -53,6 +70,60 @@ class WaylandScenario(harness.ShowFolderScenario):
         self.assertEqual(out, b"")
         self.assertEqual(err, b"")
 
+    def test_title_stars_the_panel_saves_and_no_gl_is_mapped(self):
+        self.start_on_wayland()
+        self.wait_for_the_title()
+        self.wait_for_the_show()
+        self.assertEqual(mapped_gl_libraries(self.program.pid), [])
+        self.key("k", "r", "Return")
+        wait_until(lambda: self.read("VORELLA.INI") == settings_line(6, 12, 40), HANG_GUARD_S,
+                   what="the saved background")
+        self.key("Escape")
+        status, out, err = self.finish()
+        self.assertEqual((status, out, err), (0, b"", b""))  # the beep's SDL audio says nothing
+
+    def test_a_held_key_repeats_at_the_compositors_pace(self):
+        # The X server's own repeat is off, so only the window's repeat, at the pace of the
+        # compositor's repeat_info, can raise red more than once for one press.
+        self.xset("-r")
+        try:
+            self.start_on_wayland()
+            self.wait_for_the_show()
+            x, y, _, _ = layout_picture(*OUTPUT)
+            self.key("k")
+            self.xdotool("keydown", "r")
+            try:
+                def raised(levels):
+                    shot = self.weston.try_screenshot()
+                    return shot is not None and shot.rgb(x, y)[0] >= rgb(levels)[0]
+                wait_until(lambda: raised((9, 12, 40)), HANG_GUARD_S, 0.05, "red raised by repeats")
+            finally:
+                self.xdotool("keyup", "r")
+            self.key("Return")
+            wait_until(lambda: self.read("VORELLA.INI") != settings_line(5, 12, 40), HANG_GUARD_S,
+                       what="the saved background")
+            red = int(self.read("VORELLA.INI").split()[0])
+            self.assertGreaterEqual(red, 9)
+            self.key("Escape")
+            self.assertEqual(self.finish()[0], 0)
+        finally:
+            self.xset("r", "on")
+
+    def xset(self, *arguments):
+        subprocess.run(["xset", *arguments], env=self.env(), check=True, timeout=10)
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self.env(), check=True, timeout=10)
+
+    def test_sdls_wayland_window_when_asked_for(self):
+        # SDL's window is the one that loads EGL: that it does shows which window this is.
+        self.start_on_wayland(VORELLA_WAYLAND="sdl")
+        self.wait_for_the_show()
+        self.assertNotEqual(mapped_gl_libraries(self.program.pid), [])
+        self.key("Escape")
+        status, _, err = self.finish()
+        self.assertEqual((status, err), (0, b""))
+
     def test_sigterm_ends_it(self):
         self.start_on_wayland()
         self.wait_for_the_show()
@@ -60,6 +131,17 @@ class WaylandScenario(harness.ShowFolderScenario):
         status, _, err = self.finish()
         self.assertEqual(status, -signal.SIGTERM)  # dies by the signal after its closing
         self.assertEqual(err, b"")
+
+    def test_a_compositor_without_xdg_shell_is_an_error_stop(self):
+        # weston's full-screen shell offers its own protocol instead of xdg_wm_base.
+        self.weston.stop()
+        self.weston = Weston(self.xvfb, *OUTPUT, shell="fullscreen-shell.so")
+        self.start_on_wayland()
+        status, out, err = self.finish()
+        self.assertEqual(status, 255)
+        self.assertRegex(out, re.compile(
+            rb"^\nIllegal function call in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$"))
+        self.assertEqual(err, b"vorella: the compositor offers no windows (xdg_wm_base)\n")
 
     def test_the_compositor_going_away_is_an_error_stop(self):
         for number in (signal.SIGKILL, signal.SIGTERM):

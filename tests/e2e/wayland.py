@@ -12,13 +12,13 @@ from png_read import Png  # weston-screenshooter writes RGB or RGBA
 
 
 class Weston:
-    def __init__(self, xvfb, width, height):
+    def __init__(self, xvfb, width, height, shell="kiosk-shell.so"):
         # A private runtime folder (mkdtemp makes it 0700), as a session's would be.
         self.runtime_dir = tempfile.mkdtemp(prefix="vorella-wayland-")
         self.socket = "vorella-%d" % os.getpid()
         self.log = open(os.path.join(self.runtime_dir, "weston.log"), "wb")
         self.process = subprocess.Popen(
-            ["weston", "--backend=x11-backend.so", "--shell=kiosk-shell.so",
+            ["weston", "--backend=x11-backend.so", "--shell=" + shell,
              "--socket=" + self.socket, "--use-pixman", "--debug",
              "--width=%d" % width, "--height=%d" % height],
             env=dict(os.environ, DISPLAY=xvfb.display, XDG_RUNTIME_DIR=self.runtime_dir),

@@ -32,10 +32,6 @@ bool is_invisible_driver(const char* driver) {
   return asked == nullptr || std::strstr(asked, driver) == nullptr;
 }
 
-// SDL's log lines (SDL 3 writes some even where nothing fails) would join the program's one
-// error line on standard error; what fails reaches that line through SDL_GetError instead.
-void drop_sdl_log(void*, int, SDL_LogPriority, const char*) {}
-
 // The display's refresh interval, where SDL knows the rate.
 int64_t refresh_interval_us(SDL_Window* window, int64_t otherwise_us) {
   SDL_DisplayMode mode{};
@@ -50,7 +46,7 @@ int64_t refresh_interval_us(SDL_Window* window, int64_t otherwise_us) {
 SdlPlatform::SdlPlatform() : scale_mode_(scale_mode_from(std::getenv("VORELLA_SCALE"))) {
   install_end_signals();
   ignore_write_signals();
-  SDL_LogSetOutputFunction(drop_sdl_log, nullptr);
+  quiet_sdl_log();
   quiet_wayland_log();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

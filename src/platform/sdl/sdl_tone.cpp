@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/sdl/sdl_reason.h"
+
 namespace vorella {
 
 namespace {
@@ -51,6 +53,11 @@ bool SdlTone::open() {
   if (audio_failed_) return false;
   if (!audio_started_) {
     quiet_alsa();
+    // Where SDL plays only the tone (the Wayland window is the program's own), nothing else
+    // has told SDL this before: its log stays off standard error, and audio starts SDL's
+    // events, whose handlers would take the end signals.
+    quiet_sdl_log();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       audio_failed_ = true;  // no sound: the program goes on silently
       return false;
