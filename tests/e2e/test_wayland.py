@@ -1,80 +1,148 @@
-"""The show on Wayland: SDL's wayland driver under weston, the picture where the layout says,
-keys, and the ends by Esc and by SIGTERM."""
-import os
+"""The show as a Wayland client, under each compositor that starts here (weston, sway, mutter,
+GNOME Shell, kwin_wayland): the title then stars filling the output with the aspect kept, no GL
+library mapped, the panel's keys, the ends by Esc, by SIGTERM and by the compositor going away,
+and a redraw when the output is resized. A compositor that cannot start here is skipped with
+the reason."""
 import re
+import shutil
 import signal
-import time
+import unittest
 
 import harness
-from harness import HANG_GUARD_S, layout_picture, rgb, wait_until
-from wayland import Weston
+import wayland
+from harness import HANG_GUARD_S, layout_picture, rgb, settings_line, wait_until
+from test_show import TitleChecks
 
 BACKGROUND = rgb((5, 12, 40))
-OUTPUT = (1024, 768)
+TITLE_BLUE = (0, 0, 97)
+PANEL = rgb((55, 55, 0))
+OUTPUT = (1920, 1080)
+RESIZED = (1366, 768)
+REPORT = re.compile(
+    rb"^\nIllegal function call in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$")
 
 
-class WaylandScenario(harness.ShowFolderScenario):
+class WaylandShow(TitleChecks, harness.ShowFolderScenario):
+    """The scenarios, run by one subclass for each compositor."""
+
+    compositor_class = None
     screen_size = OUTPUT
 
     def setUp(self):
         super().setUp()
-        self.weston = Weston(self.xvfb, *OUTPUT)
+        self.output = OUTPUT
+        try:
+            self.compositor = self.compositor_class(self.xvfb, *OUTPUT)
+        except wayland.CannotStart as reason:
+            shutil.rmtree(self.dir, ignore_errors=True)  # tearDown does not run after a skip
+            self.skipTest("%s cannot start here: %s" % (self.compositor_class.name, reason))
 
     def tearDown(self):
         super().tearDown()
-        self.weston.stop()
+        self.compositor.stop()
 
     def start_on_wayland(self):
-        return self.start(env=self.weston.client_env(self.env()))
+        return self.start(env=self.compositor.client_env(self.env()))
 
-    def wait_for_the_show(self):
-        """The picture filling the output's height with the saved background and stars on it."""
-        x, y, w, h = layout_picture(*OUTPUT)
+    def key(self, *names):
+        self.compositor.key(*names)
 
-        def shown():
-            # A screenshot the compositor could not give this time is asked for again.
-            shot = self.weston.try_screenshot()
-            if shot is None:
-                return False
-            corners = [shot.rgb(x, y), shot.rgb(x + w - 1, y + h - 1)]
-            beside = [shot.rgb(x - 1, y), shot.rgb(x + w, y + h - 1)] if x > 0 else []
-            colours = {shot.rgb(px, py) for py in range(y, y + h, 8) for px in range(x, x + w, 8)}
-            return corners == [BACKGROUND] * 2 and set(beside) <= {(0, 0, 0)} and len(colours) > 1
-        wait_until(shown, HANG_GUARD_S, 0.2, "the show on the Wayland output")
+    def screenshot(self, layout=None):
+        return super().screenshot(layout or layout_picture(*self.output))
 
-    def test_the_picture_shows_and_esc_ends_with_0(self):
+    def assert_box(self, screen, colour):
+        """The picture fills its box on the output with colour at its corners, and black lies
+        beside it: the output's whole height (or width), the aspect kept."""
+        x, y, w, h = layout_picture(*self.output)
+        corners = [(x, y), (x + w - 1, y), (x, y + h - 1), (x + w - 1, y + h - 1)]
+        beside = [(x - 1, y), (x - 1, y + h - 1), (x + w, y), (x + w, y + h - 1)] if x else \
+            [(x, y - 1), (x + w - 1, y - 1), (x, y + h), (x + w - 1, y + h)] if y else []
+        self.assertEqual([screen.rgb(*p) for p in corners], [colour] * 4, "the picture's box")
+        self.assertEqual([screen.rgb(*p) for p in beside], [(0, 0, 0)] * len(beside),
+                         "beside the picture")
+
+    def wait_for_stars(self):
+        return self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND and len(p.colours()) > 1,
+                                     HANG_GUARD_S, "stars on the saved background")
+
+    def test_title_then_stars_fill_the_output_with_no_gl_mapped(self):
         self.start_on_wayland()
-        self.wait_for_the_show()
-        self.assertIsNone(self.program.poll())
-        # Keys reach the Wayland window through weston's X11 window that holds the output.
+        layout = layout_picture(*self.output)
+        # The title as it stands, once the compositor's opening animation (mutter's and GNOME
+        # Shell's fade the window in) has ended: the same in two screenshots in a row.
+        shots = []
+
+        def title_still():
+            shots[:] = shots[-1:] + [self.screen()]
+            pixels = [s.picture(layout).rows for s in shots]
+            return len(pixels) == 2 and pixels[0] == pixels[1] and pixels[1][4][4] == TITLE_BLUE
+        wait_until(title_still, HANG_GUARD_S, 0.05, "the title")
+        self.assert_box(shots[-1], TITLE_BLUE)
+        self.assert_title(shots[-1].picture(layout))
+        self.wait_for_stars()
+        self.assert_box(self.screen(), BACKGROUND)
+        self.assertEqual(wayland.mapped_gl_libraries(self.program.pid), [])
         self.key("Escape")
         status, out, err = self.finish()
-        self.assertEqual(status, 0)
-        self.assertEqual(out, b"")
-        self.assertEqual(err, b"")
+        self.assertEqual((status, out, err), (0, b"", b""))
 
-    def test_sigterm_ends_it(self):
+    def test_k_opens_the_panel_enter_saves_and_esc_ends_with_0(self):
         self.start_on_wayland()
-        self.wait_for_the_show()
-        self.program.send_signal(15)
-        status, _, err = self.finish()
-        self.assertEqual(status, -signal.SIGTERM)  # dies by the signal after its closing
-        self.assertEqual(err, b"")
+        self.wait_for_stars()
+        self.key("k")
+        self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), HANG_GUARD_S, "the panel")
+        self.key("r")
+        self.wait_for_picture(lambda p: p.at(0, 0) == rgb((6, 12, 40)), HANG_GUARD_S,
+                              "red raised")
+        self.key("Return")
+        self.wait_for_picture(lambda p: PANEL not in p.colours(), HANG_GUARD_S,
+                              "the panel to close")
+        wait_until(lambda: self.read("VORELLA.INI") == settings_line(6, 12, 40), HANG_GUARD_S,
+                   what="the saved levels")
+        self.key("Escape")
+        status, out, _ = self.finish()  # the disk sound driver speaks on stderr of its file
+        self.assertEqual((status, out), (0, b""))
 
-    def test_the_compositor_going_away_is_an_error_stop(self):
+    def test_sigterm_ends_it_by_the_signal(self):
+        self.start_on_wayland()
+        self.wait_for_stars()
+        self.program.send_signal(signal.SIGTERM)
+        status, out, err = self.finish()
+        self.assertEqual((status, out, err), (-signal.SIGTERM, b"", b""))
+
+    def test_the_compositor_killed_is_an_error_stop(self):
         for number in (signal.SIGKILL, signal.SIGTERM):
             with self.subTest(signal=signal.Signals(number).name):
-                if self.weston.process.poll() is not None:
-                    self.weston.stop()
-                    self.weston = Weston(self.xvfb, *OUTPUT)
+                if self.compositor.process.poll() is not None:
+                    self.compositor.stop()
+                    self.compositor = self.compositor_class(self.xvfb, *OUTPUT)
                 self.start_on_wayland()
-                self.wait_for_the_show()
-                self.weston.process.send_signal(number)
+                self.wait_for_stars()
+                self.compositor.kill(number)
                 status, out, err = self.finish()
                 self.assertEqual(status, 255)
-                self.assertRegex(out, re.compile(
-                    rb"^\nIllegal function call in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$"))
+                self.assertRegex(out, REPORT)
                 self.assertEqual(err, b"vorella: the Wayland display went away\n")
+
+    def test_a_resize_redraws(self):
+        if self.compositor.cannot_resize:
+            self.skipTest("%s: %s" % (self.compositor.name, self.compositor.cannot_resize))
+        self.start_on_wayland()
+        self.wait_for_stars()
+        self.compositor.resize(*RESIZED)
+        self.output = RESIZED
+        # The whole picture again in the smaller output's box, the stars it had on it.
+        self.wait_for_stars()
+        self.assert_box(self.screen(), BACKGROUND)
+        self.key("Escape")
+        self.assertEqual(self.finish()[0], 0)
+
+
+# One class for each compositor, named after it: WestonShow, SwayShow, MutterShow, ...
+for _compositor in wayland.COMPOSITORS.values():
+    _name = _compositor.__name__ + "Show"
+    globals()[_name] = type(_name, (WaylandShow,), {"compositor_class": _compositor})
+del WaylandShow  # the scenarios run only for a compositor
 
 
 if __name__ == "__main__":
