@@ -1,7 +1,7 @@
 """The show as a Wayland client, under each compositor that starts here (weston, sway, mutter,
 GNOME Shell, kwin_wayland): the title then stars filling the output with the aspect kept, no GL
 library mapped, the panel's keys, the ends by Esc, by SIGTERM and by the compositor going away,
-and a redraw when the output is resized. A compositor that cannot start here is skipped with
+a redraw when the output is resized, and SDL's Wayland window when it is asked for. A compositor that cannot start here is skipped with
 the reason."""
 import re
 import shutil
@@ -41,8 +41,8 @@ class WaylandShow(TitleChecks, harness.ShowFolderScenario):
         super().tearDown()
         self.compositor.stop()
 
-    def start_on_wayland(self):
-        return self.start(env=self.compositor.client_env(self.env()))
+    def start_on_wayland(self, **extra):
+        return self.start(env=self.compositor.client_env(self.env(**extra)))
 
     def key(self, *names):
         self.compositor.key(*names)
@@ -102,6 +102,15 @@ class WaylandShow(TitleChecks, harness.ShowFolderScenario):
         self.key("Escape")
         status, out, _ = self.finish()  # the disk sound driver speaks on stderr of its file
         self.assertEqual((status, out), (0, b""))
+
+    def test_sdls_wayland_window_when_asked_for(self):
+        # SDL's window is the one that loads EGL: that it does shows which window this is.
+        self.start_on_wayland(VORELLA_WAYLAND="sdl")
+        self.wait_for_stars()
+        self.assertNotEqual(wayland.mapped_gl_libraries(self.program.pid), [])
+        self.key("Escape")
+        status, _, err = self.finish()
+        self.assertEqual((status, err), (0, b""))
 
     def test_sigterm_ends_it_by_the_signal(self):
         self.start_on_wayland()

@@ -12,8 +12,9 @@ import tempfile
 
 import harness
 
-# Libraries of a GL stack: none of them belongs in a client that draws into shared memory.
-GL_LIBRARIES = ("libGL", "libEGL", "libGLX", "libgbm", "libLLVM", "_dri.so", "libglapi")
+# Mesa's GL, EGL and their drivers, and the LLVM they bring: none of them belongs in a client
+# that draws into shared memory.
+GL_LIBRARIES = ("libGL", "libEGL", "libgbm", "libglapi", "libgallium", "libLLVM", "_dri.so")
 
 
 def mapped_gl_libraries(pid):

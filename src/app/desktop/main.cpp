@@ -4,12 +4,15 @@
 #include <string_view>
 #include <vector>
 
+#include "app/desktop/platform_choice.h"
 #include "app/desktop/program_options.h"
+#include "app/desktop/sdl_tone_output.h"
 #include "base/program_name.h"
 #include "device/device.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/wayland/wayland_platform.h"
 #include "program/program_end.h"
 #include "show/star_cycle.h"
 
@@ -33,13 +36,24 @@ int main(int argc, char** argv) {
     case Action::run_show:
       break;
   }
+  const vorella::DisplayEnvironment environment{
+      std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"),
+      std::getenv("VORELLA_WAYLAND"), options.window_id.has_value()};
+  std::unique_ptr<vorella::Platform> platform;
+  if (vorella::choose_desktop_platform(environment) == vorella::DesktopPlatform::wayland) {
+    platform =
+        std::make_unique<vorella::WaylandPlatform>(std::make_unique<vorella::SdlToneOutput>());
+  } else {
+    auto sdl = std::make_unique<vorella::SdlPlatform>();
+    if (options.window_id) sdl->draw_into_window(*options.window_id);
+    platform = std::move(sdl);
+  }
   int status = 0;
   {
-    vorella::SdlPlatform platform;
-    if (options.window_id) platform.draw_into_window(*options.window_id);
-    auto device = std::make_unique<vorella::Device>(platform, console);
+    auto device = std::make_unique<vorella::Device>(*platform, console);
     status = vorella::run_program(*device, [&] { vorella::run_show(*device); });
   }
+  platform.reset();
   vorella::die_by_end_signal(status);
   return status;
 }

@@ -1,7 +1,10 @@
 #include "platform/posix/posix_signals.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <initializer_list>
 
@@ -11,18 +14,36 @@ namespace vorella {
 
 namespace {
 
+// The pipe's ends: read by the waits, written by the handler.
+int wake_read = -1;
+int wake_write = -1;
+
 void on_end_signal(int signal_number) {
   record_end_signal(signal_number);
+  if (wake_write < 0) return;
+  const int saved_errno = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(wake_write, &byte, 1);  // full: readable anyway
+  errno = saved_errno;
 }
 
 }  // namespace
 
 void install_end_signals() {
+  int ends[2];
+  if (wake_read < 0 && ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wake_read = ends[0];
+    wake_write = ends[1];
+  }
   struct sigaction action {};
   action.sa_handler = on_end_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no restart: a blocking read returns to see the signal
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal_number, &action, nullptr);
+}
+
+int end_signal_descriptor() {
+  return wake_read;
 }
 
 void ignore_write_signals() {

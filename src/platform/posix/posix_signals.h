@@ -6,6 +6,10 @@ namespace vorella {
 
 // SIGINT, SIGTERM and SIGHUP end the program through its closing sequence.
 void install_end_signals();
+// A descriptor that turns readable at the first end signal and stays so, for waits that poll
+// other descriptors: a signal that arrives just before the poll still ends it. -1 before
+// install_end_signals or where no pipe could be made (a signal then only interrupts the poll).
+int end_signal_descriptor();
 // Called last, after the closing sequence: when an end signal ended the program (the status is
 // 128 + its number), dies by that signal with its default action, so that the parent sees a
 // death by signal. Returns when no end signal ended the program.

@@ -1,85 +1,74 @@
 #include "platform/sdl/sdl_keys.h"
 
-#include <array>
+#include <optional>
+
+#include "machine/pc_keys.h"
 
 namespace vorella {
 
 namespace {
 
-// PC scan codes of the letters, for Alt+letter.
-constexpr std::array<uint8_t, 26> letter_scan_codes = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                                       36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                                       31, 20, 22, 47, 17, 45, 21, 44};
-
-SdlKeyDown key(uint8_t character) {
-  return {{KeyEvent::Kind::key, Key{character, 0}}};
-}
-SdlKeyDown extended(uint8_t scan_code) {
-  return {{KeyEvent::Kind::key, Key{0, scan_code}}};
-}
-
-std::optional<uint8_t> navigation_scan_code(SDL_Keycode code, bool keypad_navigation) {
+// SDL's names for the keys of the PC key table; the keypad's navigation keys only with Num Lock
+// off, when they do not type their digits.
+std::optional<PcKey> pc_key_of(SDL_Keycode code, bool keypad_navigation) {
   switch (code) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return PcKey::enter;
+    case SDLK_ESCAPE:
+      return PcKey::escape;
+    case SDLK_BACKSPACE:
+      return PcKey::backspace;
+    case SDLK_TAB:
+      return PcKey::tab;
+    case SDLK_F1:
+      return PcKey::f1;
+    case SDLK_F2:
+      return PcKey::f2;
+    case SDLK_F3:
+      return PcKey::f3;
+    case SDLK_F4:
+      return PcKey::f4;
+    case SDLK_F5:
+      return PcKey::f5;
+    case SDLK_F6:
+      return PcKey::f6;
+    case SDLK_F7:
+      return PcKey::f7;
+    case SDLK_F8:
+      return PcKey::f8;
+    case SDLK_F9:
+      return PcKey::f9;
+    case SDLK_F10:
+      return PcKey::f10;
+    case SDLK_F11:
+      return PcKey::f11;
+    case SDLK_F12:
+      return PcKey::f12;
     case SDLK_HOME:
-      return 71;
+      return PcKey::home;
     case SDLK_UP:
-      return 72;
+      return PcKey::up;
     case SDLK_PAGEUP:
-      return 73;
+      return PcKey::page_up;
     case SDLK_LEFT:
-      return 75;
+      return PcKey::left;
     case SDLK_RIGHT:
-      return 77;
+      return PcKey::right;
     case SDLK_END:
-      return 79;
+      return PcKey::end;
     case SDLK_DOWN:
-      return 80;
+      return PcKey::down;
     case SDLK_PAGEDOWN:
-      return 81;
+      return PcKey::page_down;
     case SDLK_INSERT:
-      return 82;
+      return PcKey::insert;
     case SDLK_DELETE:
-      return 83;
-    default:
-      break;
-  }
-  if (!keypad_navigation) return std::nullopt;
-  switch (code) {
-    case SDLK_KP_7:
-      return 71;
-    case SDLK_KP_8:
-      return 72;
-    case SDLK_KP_9:
-      return 73;
-    case SDLK_KP_4:
-      return 75;
-    case SDLK_KP_6:
-      return 77;
-    case SDLK_KP_1:
-      return 79;
-    case SDLK_KP_2:
-      return 80;
-    case SDLK_KP_3:
-      return 81;
-    case SDLK_KP_0:
-      return 82;
-    case SDLK_KP_PERIOD:
-      return 83;
-    default:
-      return std::nullopt;
-  }
-}
-
-}  // namespace
-
-SdlKeyDown meaning_of_key_down(const SDL_KeyboardEvent& event) {
-  const SDL_Keycode code = event.keysym.sym;
-  const Uint16 mods = event.keysym.mod;
-  const bool shift = (mods & KMOD_SHIFT) != 0;
-  const bool ctrl = (mods & KMOD_CTRL) != 0;
-  const bool alt = (mods & KMOD_ALT) != 0;
-
-  switch (code) {
+      return PcKey::delete_key;
+    case SDLK_PAUSE:
+      return PcKey::pause;
+    case SDLK_CANCEL:
+      return PcKey::cancel;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
     case SDLK_LCTRL:
@@ -92,30 +81,51 @@ SdlKeyDown meaning_of_key_down(const SDL_KeyboardEvent& event) {
     case SDLK_NUMLOCKCLEAR:
     case SDLK_SCROLLLOCK:
     case SDLK_MODE:
-      return {{KeyEvent::Kind::press_only}};
+      return PcKey::modifier;
     default:
       break;
   }
-  if ((code == SDLK_PAUSE && ctrl) || code == SDLK_CANCEL) return {{KeyEvent::Kind::ctrl_break}};
-  if (code == SDLK_RETURN || code == SDLK_KP_ENTER) return key(13);
-  if (code == SDLK_ESCAPE) return key(27);
-  if (code == SDLK_BACKSPACE) return key(8);
-  if (code == SDLK_TAB && !alt) return key(9);
-  if (code >= SDLK_F1 && code <= SDLK_F10) {
-    const auto index = static_cast<uint8_t>(code - SDLK_F1);
-    if (alt) return extended(static_cast<uint8_t>(104 + index));
-    if (ctrl) return extended(static_cast<uint8_t>(94 + index));
-    if (shift) return extended(static_cast<uint8_t>(84 + index));
-    return extended(static_cast<uint8_t>(59 + index));
+  if (!keypad_navigation) return std::nullopt;
+  switch (code) {
+    case SDLK_KP_7:
+      return PcKey::home;
+    case SDLK_KP_8:
+      return PcKey::up;
+    case SDLK_KP_9:
+      return PcKey::page_up;
+    case SDLK_KP_4:
+      return PcKey::left;
+    case SDLK_KP_6:
+      return PcKey::right;
+    case SDLK_KP_1:
+      return PcKey::end;
+    case SDLK_KP_2:
+      return PcKey::down;
+    case SDLK_KP_3:
+      return PcKey::page_down;
+    case SDLK_KP_0:
+      return PcKey::insert;
+    case SDLK_KP_PERIOD:
+      return PcKey::delete_key;
+    default:
+      return std::nullopt;
   }
-  if (code == SDLK_F11) return extended(133);
-  if (code == SDLK_F12) return extended(134);
-  const bool num_lock = (mods & KMOD_NUM) != 0;
-  if (auto scan = navigation_scan_code(code, !num_lock)) return extended(*scan);
+}
+
+}  // namespace
+
+SdlKeyDown meaning_of_key_down(const SDL_KeyboardEvent& event) {
+  const SDL_Keycode code = event.keysym.sym;
+  const Uint16 mods = event.keysym.mod;
+  const HeldModifiers held{(mods & KMOD_SHIFT) != 0, (mods & KMOD_CTRL) != 0,
+                           (mods & KMOD_ALT) != 0};
+  if (const auto key = pc_key_of(code, (mods & KMOD_NUM) == 0)) {
+    const KeyEvent meaning = pc_key_event(*key, held);
+    // A key the table gives nothing for, such as Alt+Tab, may still type as text.
+    return {meaning, *key != PcKey::modifier && meaning.kind == KeyEvent::Kind::press_only};
+  }
   if (code >= SDLK_a && code <= SDLK_z) {
-    const auto letter = static_cast<size_t>(code - SDLK_a);
-    if (alt) return extended(letter_scan_codes[letter]);
-    if (ctrl) return key(static_cast<uint8_t>(letter + 1));
+    if (const auto letter = pc_letter_event(static_cast<char32_t>(code), held)) return {*letter};
   }
   // Everything else that types a character arrives as text, in the user's layout.
   return {{KeyEvent::Kind::press_only}, true};

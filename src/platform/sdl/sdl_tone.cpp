@@ -47,6 +47,9 @@ bool SdlTone::open() {
   if (audio_failed_) return false;
   if (!audio_started_) {
     quiet_alsa();
+    // Audio starts SDL's events, whose handlers would take the end signals (on Wayland no
+    // SDL window has set this before).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       audio_failed_ = true;  // no sound: the program goes on silently
       return false;
