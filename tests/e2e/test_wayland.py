@@ -42,6 +42,7 @@ class WaylandShow(TitleChecks, harness.ShowFolderScenario):
         self.compositor.stop()
 
     def start_on_wayland(self, **extra):
+        self.compositor.park_pointer()
         return self.start(env=self.compositor.client_env(self.env(**extra)))
 
     def key(self, *names):

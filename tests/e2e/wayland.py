@@ -13,8 +13,9 @@ import tempfile
 import harness
 
 # Mesa's GL, EGL and their drivers, and the LLVM they bring: none of them belongs in a client
-# that draws into shared memory.
-GL_LIBRARIES = ("libGL", "libEGL", "libgbm", "libglapi", "libgallium", "libLLVM", "_dri.so")
+# that draws into shared memory. (libgbm, Mesa's small buffer allocator without GL, comes with
+# Debian's SDL library itself, which the program links for X11 and the tone.)
+GL_LIBRARIES = ("libGL", "libEGL", "libglapi", "libgallium", "libLLVM", "_dri.so")
 
 
 def mapped_gl_libraries(pid):
@@ -214,9 +215,17 @@ class Compositor:
 
     def key(self, *names):
         """Keys on the X display, where the compositor's window takes them."""
-        subprocess.run(["xdotool", "mousemove", str(self.width // 2), str(self.height // 2),
-                        "key", "--delay", "30", *names],
-                       env=self.x_env(), check=True, timeout=10)
+        self.park_pointer()
+        subprocess.run(["xdotool", "key", "--delay", "30", *names], env=self.x_env(), check=True,
+                       timeout=10)
+
+    def park_pointer(self):
+        """Puts the pointer in the output's top left corner, beside a picture that fills the
+        height: in the compositor's window, so that keys reach it, and where a pointer that a
+        compositor still draws over a new surface (GNOME Shell's, until it repaints there)
+        hides nothing of the picture."""
+        subprocess.run(["xdotool", "mousemove", "1", "1"], env=self.x_env(), check=True,
+                       timeout=10)
 
     def main_pid(self):
         """The compositor's own process."""
