@@ -6,6 +6,7 @@ Each runs as an unprivileged user when the tests run as root (sway refuses root)
 runtime folder; the show itself connects to it as the tests' own user."""
 import glob
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -316,8 +317,8 @@ class Sway(Compositor):
 class Mutter(Compositor):
     name = program = process_name = "mutter"
     dbus = True
-    cannot_resize = ("its nested output keeps the size it started with: its X window takes no "
-                     "other size")
+    # The sizes its one nested monitor offers besides the start's: a laptop's, to resize to.
+    other_sizes = ((1366, 768),)
 
     def prepare(self):
         # A desktop's settings of its own: no screen lock (none can work here, and GNOME Shell
@@ -333,8 +334,29 @@ class Mutter(Compositor):
         return ["mutter", "--nested", "--wayland", "--no-x11", "--wayland-display", self.socket]
 
     def extra_env(self):
-        return {"MUTTER_DEBUG_DUMMY_MODE_SPECS": "%dx%d" % (self.width, self.height),
+        sizes = ((self.width, self.height),) + self.other_sizes
+        return {"MUTTER_DEBUG_DUMMY_MODE_SPECS": ":".join("%dx%d" % size for size in sizes),
                 "GSETTINGS_BACKEND": "keyfile"}
+
+    def display_config(self, method, *arguments):
+        result = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.gnome.Mutter.DisplayConfig",
+             "--object-path", "/org/gnome/Mutter/DisplayConfig", "--method",
+             "org.gnome.Mutter.DisplayConfig." + method, *arguments], env=self.env(),
+            capture_output=True, text=True, timeout=20, **self.as_user())
+        if result.returncode != 0:
+            raise AssertionError("%s: %s" % (method, result.stderr.strip()))
+        return result.stdout
+
+    def resize(self, width, height):
+        # The monitor takes another of its modes, as the desktop's display settings would.
+        state = self.display_config("GetCurrentState")
+        serial = re.match(r"\(uint32 (\d+),", state).group(1)
+        connector = re.search(r"\(\('([^']+)'", state).group(1)
+        mode = re.search(r"'(%dx%d@[0-9.]+)'" % (width, height), state).group(1)
+        self.display_config("ApplyMonitorsConfig", serial, "1",  # 1: for now, not stored
+                            "[(0, 0, 1.0, 0, true, [('%s', '%s', @a{sv} {})])]" % (connector, mode),
+                            "@a{sv} {}")
 
 
 class GnomeShell(Mutter):
@@ -375,8 +397,8 @@ class Kwin(Compositor):
     name = "kwin"
     program = process_name = "kwin_wayland"
     dbus = True
-    cannot_resize = ("its nested output keeps the size it started with when its X window is "
-                     "resized")
+    cannot_resize = ("resizing its nested X window does not resize its output, and Debian's "
+                     "kwin-wayland brings no tool that sets an output's mode")
 
     def prepare(self):
         # Its file capability (cap_sys_resource) fails the exec where the bounding set lacks
