@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "device/device.h"
+#include "files/posix/folder_files.h"
 #include "platform/virtual/virtual_platform.h"
 #include "show/dissolve.h"
 #include "show/star_cycle.h"
@@ -14,11 +15,12 @@ namespace {
 
 struct Bench {
   VirtualPlatform platform;
+  FolderFiles files;
   std::unique_ptr<Device> device;
   ShowState state;
   Bench() {
     platform.console.filler_bytes = INT64_MAX;
-    device = std::make_unique<Device>(platform, platform.console);
+    device = std::make_unique<Device>(platform, platform.console, files);
     reset_screen(device->screen);
   }
 };

@@ -6,14 +6,11 @@ get_filename_component(VORELLA_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 set(VORELLA_CHECK_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/check_includes.cmake)
 add_custom_target(vorella_include_checks ALL)
 
-# vorella_folder_library(NAME FOLDER [LINKS library...] [IMPLEMENTS interface] [EXTERNAL target...]
-#                        [SOURCES file...])
-# IMPLEMENTS names an interface library below (its headers only) that this library implements
-# for the build at hand: whatever links the interface then links this implementation after it.
+# vorella_folder_library(NAME FOLDER [LINKS library...] [EXTERNAL target...] [SOURCES file...])
 # SOURCES names the folder's .cpp files that this build compiles, where it cannot compile all of
 # them; every file is checked all the same.
 function(vorella_folder_library name folder)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "IMPLEMENTS" "LINKS;EXTERNAL;SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LINKS;EXTERNAL;SOURCES")
   if(arg_SOURCES)
     list(TRANSFORM arg_SOURCES PREPEND ${VORELLA_ROOT}/${folder}/ OUTPUT_VARIABLE sources)
   else()
@@ -41,11 +38,6 @@ function(vorella_folder_library name folder)
     endif()
     list(APPEND allowed ${below})
   endforeach()
-  if(arg_IMPLEMENTS)
-    get_target_property(below ${arg_IMPLEMENTS} VORELLA_ALLOWED_FOLDERS)
-    list(APPEND allowed ${below})
-    target_link_libraries(${arg_IMPLEMENTS} INTERFACE ${name})
-  endif()
   list(REMOVE_DUPLICATES allowed)
   set_target_properties(${name} PROPERTIES VORELLA_ALLOWED_FOLDERS "${allowed}")
   set_property(GLOBAL APPEND PROPERTY VORELLA_FOLDER_CHECKS "${folder}=${allowed}")

@@ -7,6 +7,7 @@
 
 #include "base/run_error.h"
 #include "device/device.h"
+#include "files/posix/folder_files.h"
 #include "platform/virtual/virtual_platform.h"
 #include "screens/read_me_pages.h"
 #include "support/memory_source.h"
@@ -15,9 +16,10 @@ using namespace vorella;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static VirtualPlatform platform;
+  static FolderFiles files;
   static std::unique_ptr<Device> device = [] {
     platform.console.input_is_console = true;
-    auto made = std::make_unique<Device>(platform, platform.console);
+    auto made = std::make_unique<Device>(platform, platform.console, files);
     reset_screen(made->screen);
     set_text_colour(*made, 1);
     return made;

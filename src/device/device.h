@@ -8,6 +8,7 @@
 #include "base/program_name.h"
 #include "device/console.h"
 #include "device/platform.h"
+#include "files/file.h"
 #include "machine/keyboard_state.h"
 #include "machine/random.h"
 #include "machine/screen.h"
@@ -26,18 +27,21 @@ struct ToneState {
   int64_t end_us = 0;  // monotonic time at which the last tone ends
 };
 
-// The device services that every procedure draws, prints, reads keys and sounds with.
+// The device services that every procedure draws, prints, reads keys, sounds and reads and
+// saves files with.
 struct Device {
-  Device(Platform& platform_in, Console& console_in,
+  Device(Platform& platform_in, Console& console_in, Files& files_in,
          std::string_view program_name = show_program_name)
       : platform(platform_in),
         console(console_in),
+        files(files_in),
         startup{console_in.stdin_is_console(), console_in.stdout_is_console(), program_name} {}
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
   Platform& platform;
   Console& console;
+  Files& files;
   StartupRecord startup;
   Screen screen;
   KeyboardState keyboard;

@@ -27,8 +27,8 @@ void show_read_me(Device& device, const ShowState& state) {
   set_palette_slot(device.screen, 0, page_colour);
   set_text_colour(device, 1);
   {
-    InputFile file(read_me_file_name, {RunError::file_not_found});
-    ReadMeReader<InputFile> reader(file);
+    const auto file = device.files.open_input(read_me_file_name, {RunError::file_not_found});
+    ReadMeReader<InputFile> reader(*file);
     show_read_me_pages(device, reader, line_table);
   }
   set_text_position(device, 30, 25);

@@ -6,7 +6,6 @@ the reason."""
 import re
 import shutil
 import signal
-import unittest
 
 import harness
 import wayland
@@ -146,6 +145,25 @@ class WaylandShow(TitleChecks, harness.ShowFolderScenario):
         self.assert_box(self.screen(), BACKGROUND)
         self.key("Escape")
         self.assertEqual(self.finish()[0], 0)
+
+
+class WestonWithoutXdgShell(harness.ShowFolderScenario):
+    screen_size = OUTPUT
+
+    def test_a_compositor_without_xdg_shell_is_an_error_stop(self):
+        # weston's full-screen shell offers its own protocol instead of xdg_wm_base.
+        try:
+            weston = wayland.Weston(self.xvfb, *OUTPUT, shell="fullscreen-shell.so")
+        except wayland.CannotStart as reason:
+            self.skipTest("weston cannot start here: %s" % reason)
+        try:
+            self.start(env=weston.client_env(self.env()))
+            status, out, err = self.finish()
+        finally:
+            weston.stop()
+        self.assertEqual(status, 255)
+        self.assertRegex(out, REPORT)
+        self.assertEqual(err, b"vorella: the compositor offers no windows (xdg_wm_base)\n")
 
 
 # One class for each compositor, named after it: WestonShow, SwayShow, MutterShow, ...

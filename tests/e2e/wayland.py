@@ -260,9 +260,13 @@ class CannotStart(Exception):
 class Weston(Compositor):
     name = program = process_name = "weston"
 
-    def command(self):
+    def __init__(self, xvfb, width, height, shell="kiosk-shell.so"):
         # The kiosk shell shows a client's full-screen surface alone on the output.
-        return ["weston", "--backend=x11-backend.so", "--shell=kiosk-shell.so",
+        self.shell = shell
+        super().__init__(xvfb, width, height)
+
+    def command(self):
+        return ["weston", "--backend=x11-backend.so", "--shell=" + self.shell,
                 "--socket=" + self.socket, "--use-pixman",
                 "--width=%d" % self.width, "--height=%d" % self.height]
 

@@ -16,7 +16,6 @@ namespace vorella {
 namespace {
 
 using testing::row_text;
-using testing::TempFolder;
 using testing::VirtualDevice;
 using testing::write_file;
 
@@ -110,7 +109,8 @@ TEST(ProgramEnd, NoDisplayReportsIllegalFunctionCall) {
 TEST(ProgramEnd, ErrorLineNamesTheProgram) {
   for (const std::string_view name : {show_program_name, std::string_view("vorella-render")}) {
     VirtualPlatform platform;
-    auto device = std::make_unique<Device>(platform, platform.console, name);
+    FolderFiles files;  // never read: the error is raised as if by a read
+    auto device = std::make_unique<Device>(platform, platform.console, files, name);
     run_program(*device, [] { raise_run_error(RunError::file_not_found, "VORELLA.INI: gone"); });
     ASSERT_EQ(platform.console.error_lines.size(), 1u);
     EXPECT_EQ(platform.console.error_lines[0], std::string(name) + ": VORELLA.INI: gone");
@@ -118,8 +118,7 @@ TEST(ProgramEnd, ErrorLineNamesTheProgram) {
 }
 
 TEST(ProgramEnd, MissingSettingsAfterTheWholeTitle) {
-  TempFolder folder;
-  VirtualDevice device(false);
+  VirtualDevice device(false);  // in an empty folder of its own
   bool star_drawn = false;
   device.platform.on_service = [&](const Screen&, ServiceReason reason) {
     star_drawn |= reason == ServiceReason::key_poll;

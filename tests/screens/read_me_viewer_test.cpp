@@ -21,7 +21,8 @@ using Page = std::vector<std::string>;  // rows 1 to 30
 
 struct ViewerTest : ::testing::Test {
   TempFolder folder;
-  VirtualDevice device{true};
+  const std::string read_me = folder / "READVRL.TXT";
+  VirtualDevice device{folder, true};
   ShowState state;
   std::vector<Page> pages;  // what the screen shows at each key wait
 
@@ -37,7 +38,7 @@ struct ViewerTest : ::testing::Test {
     };
   }
   void view(const std::string& bytes) {
-    write_file("READVRL.TXT", bytes);
+    write_file(read_me, bytes);
     show_read_me(*device, state);
   }
 };
@@ -149,19 +150,19 @@ TEST_F(ViewerTest, Errors) {
   EXPECT_EQ(error_of([&] { show_read_me(*device, state); }), RunError::file_not_found);
   EXPECT_EQ(device->screen.palette[0], (PaletteEntry{0, 0, 29}));  // after the beep, on dark blue
   EXPECT_EQ(device.platform.tones.size(), 1u);
-  std::filesystem::create_directory("READVRL.TXT");
+  std::filesystem::create_directory(read_me);
   EXPECT_EQ(error_of([&] { show_read_me(*device, state); }), RunError::path_file_access);
-  std::filesystem::remove("READVRL.TXT");
+  std::filesystem::remove(read_me);
   EXPECT_EQ(error_of([&] { view(std::string(32767, 'a') + "\r\n"); }), std::nullopt);
   EXPECT_EQ(error_of([&] { view(std::string(32768, 'a')); }), RunError::illegal_function_call);
-  std::filesystem::create_symlink("READVRL.TXT", "READVRL.TXT.loop");
-  std::filesystem::remove("READVRL.TXT");
-  std::filesystem::rename("READVRL.TXT.loop", "READVRL.TXT");  // a link to itself
+  std::filesystem::create_symlink("READVRL.TXT", read_me + ".loop");
+  std::filesystem::remove(read_me);
+  std::filesystem::rename(read_me + ".loop", read_me);  // a link to itself
   EXPECT_EQ(error_of([&] { show_read_me(*device, state); }), RunError::file_not_found);
 }
 
 TEST_F(ViewerTest, PendingBreakStopsAtTheBeep) {
-  write_file("READVRL.TXT", "x\r\n");
+  write_file(read_me, "x\r\n");
   device->keyboard.take({KeyEvent::Kind::ctrl_break});
   device->screen.at(1, 1) = 3;
   EXPECT_THROW(show_read_me(*device, state), BreakRaised);
@@ -171,9 +172,9 @@ TEST_F(ViewerTest, PendingBreakStopsAtTheBeep) {
 // The key road: F1 during a ring, the viewer's waits, the keys left queued taken one per ring.
 TEST(KeyRoad, EscAtTheLastPromptEndsAfterOneMoreRing) {
   TempFolder folder;
-  write_file("VORELLA.INI", "5 12 40\r\n");
-  write_file("READVRL.TXT", numbered_lines(30));
-  VirtualDevice device(true);
+  write_file(folder / "VORELLA.INI", "5 12 40\r\n");
+  write_file(folder / "READVRL.TXT", numbered_lines(30));
+  VirtualDevice device(folder, true);
   device->keyboard.queue.push({0, 59});  // F1 typed while the title was up
   device.platform.presses.push_back({KeyEvent::Kind::key, {'a', 0}});  // at the page prompt
   device.platform.presses.push_back({KeyEvent::Kind::key, {27, 0}});   // at the end prompt

@@ -18,7 +18,8 @@ using testing::write_file;
 
 struct AdjusterTest : ::testing::Test {
   TempFolder folder;
-  VirtualDevice device{true};
+  const std::string ini = folder / "VORELLA.INI";
+  VirtualDevice device{folder, true};
   ShowState state;
   std::array<ColourIndex, 640 * 480> picture{};
   std::vector<std::pair<std::string, std::string>> panels;  // rows 29 and 30 at each key read
@@ -29,7 +30,7 @@ struct AdjusterTest : ::testing::Test {
       for (int x = 0; x < 640; ++x)
         device->screen.at(x, y) = static_cast<ColourIndex>((x / 3 + y) % 16);
     picture = device->screen.pixels;
-    write_file("VORELLA.INI", "5 12 40\r\n");
+    write_file(ini, "5 12 40\r\n");
     start_with({5, 12, 40});
     device.platform.on_service = [&](const Screen& screen, ServiceReason reason) {
       if (reason == ServiceReason::key_read)
@@ -70,7 +71,7 @@ TEST_F(AdjusterTest, KeysChangeTheBackgroundLiveAndEnterSaves) {
             "  5 12 40    R, G, or B (upper case) to darken, press Enter when done.");
   EXPECT_EQ(panels.back().second.substr(0, 9), "  8 13 39");
   EXPECT_EQ(device->screen.pixels, picture);  // the strip restored exactly
-  EXPECT_EQ(read_file("VORELLA.INI"), format_settings_line({8, 13, 39}));
+  EXPECT_EQ(read_file(ini), format_settings_line({8, 13, 39}));
   EXPECT_EQ(slot(1), (PaletteEntry{7, 8, 9}));
   EXPECT_EQ(slot(0), (PaletteEntry{8, 13, 39}));
   ASSERT_EQ(device.platform.tones.size(), 1u);  // one beep per opening
@@ -83,7 +84,7 @@ TEST_F(AdjusterTest, EnterFirstSavesUnchangedAndLeavesSlotZero) {
   adjust_background(*device, state);
   EXPECT_EQ(slot(0), (PaletteEntry{1, 1, 1}));
   EXPECT_EQ(slot(1), (PaletteEntry{0, 0, 0}));  // the twinkle has not coloured slot 1 yet
-  EXPECT_EQ(read_file("VORELLA.INI"), format_settings_line({5, 12, 40}));
+  EXPECT_EQ(read_file(ini), format_settings_line({5, 12, 40}));
   EXPECT_EQ(device->screen.pixels, picture);
 }
 
@@ -106,7 +107,7 @@ TEST_F(AdjusterTest, EscEndsAtOnceWithNothingSaved) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exit_status, 0);
   }
-  EXPECT_EQ(read_file("VORELLA.INI"), "5 12 40\r\n");
+  EXPECT_EQ(read_file(ini), "5 12 40\r\n");
   EXPECT_EQ(slot(1), (PaletteEntry{55, 55, 0}));
   EXPECT_NE(device->screen.pixels, picture);
 }

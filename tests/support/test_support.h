@@ -5,32 +5,71 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/run_error.h"
 #include "device/device.h"
+#include "files/posix/folder_files.h"
 #include "platform/virtual/virtual_platform.h"
 
 namespace vorella::testing {
 
-// A device on the virtual platform, heap-held because the picture is large.
+// A folder of its own for a test, removed with all it holds.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorella-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // The path of the named file in the folder.
+  std::string operator/(std::string_view name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A device on the virtual platform, heap-held because the picture is large, with its files in
+// the test's folder, or in an empty one of its own.
 struct VirtualDevice {
+  std::optional<TempFolder> own_folder;
   VirtualPlatform platform;
+  FolderFiles files;
   std::unique_ptr<Device> device;
 
-  explicit VirtualDevice(bool console = false) {
-    platform.console.input_is_console = console;
-    platform.console.output_is_console = console;
-    device = std::make_unique<Device>(platform, platform.console);
+  explicit VirtualDevice(bool console = false)
+      : own_folder(std::in_place), files(own_folder->path().string()) {
+    make(console);
+  }
+  explicit VirtualDevice(const TempFolder& folder, bool console = false)
+      : files(folder.path().string()) {
+    make(console);
   }
   Device& operator*() { return *device; }
   Device* operator->() { return device.get(); }
   void open() {
     reset_screen(device->screen);
     device->screen.is_open = true;
+  }
+
+ private:
+  void make(bool console) {
+    platform.console.input_is_console = console;
+    platform.console.output_is_console = console;
+    device = std::make_unique<Device>(platform, platform.console, files);
   }
 };
 
@@ -63,34 +102,12 @@ inline ByteReader bytes_of(std::string bytes) {
   };
 }
 
-// A folder of its own, made the current one for the test.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorella-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~TempFolder() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
-
-inline void write_file(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
+inline void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
-inline std::string read_file(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -6,6 +6,7 @@
 #include "base/program_name.h"
 #include "device/device.h"
 #include "file_refusal.h"
+#include "files/posix/folder_files.h"
 #include "output_file.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/virtual/virtual_platform.h"
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
     watch_render_progress(platform, *options, 256,
                           [&](const RenderProgress& progress) { progress_line.show(progress); });
 
-  auto device = std::make_unique<Device>(platform, platform.console, render_program_name);
+  FolderFiles files;  // the folder it runs in
+  auto device = std::make_unique<Device>(platform, platform.console, files, render_program_name);
   const int status = run_program(*device, [&] { run_show(*device); });
   progress_line.wipe();
   std::cout << platform.console.output << std::flush;

@@ -9,6 +9,7 @@
 #include "app/desktop/sdl_tone_output.h"
 #include "base/program_name.h"
 #include "device/device.h"
+#include "files/posix/folder_files.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/sdl/sdl_platform.h"
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   {
-    auto device = std::make_unique<vorella::Device>(*platform, console);
+    vorella::FolderFiles files;  // the folder it runs in
+    auto device = std::make_unique<vorella::Device>(*platform, console, files);
     status = vorella::run_program(*device, [&] { vorella::run_show(*device); });
   }
   platform.reset();

@@ -8,6 +8,7 @@
 #include "platform/virtual/virtual_platform.h"
 #include "platform/web/page_query.h"
 #include "platform/web/web_console.h"
+#include "platform/web/web_file.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
 #include "platform/web/web_storage.h"
@@ -82,7 +83,8 @@ int render_on_page(const PageQuery& query, PageView view) {
     stopped_at = progress;
     throw ProgramEnd{render_stopped_status};
   });
-  auto device = std::make_unique<Device>(platform, platform.console);
+  WebFiles files;
+  auto device = std::make_unique<Device>(platform, platform.console, files);
   const int status = run_program(*device, [&] { run_show(*device); });
   std::string output = platform.console.output;
   if (stopped_at.rings_done > 0)
@@ -104,7 +106,8 @@ int main() {
   seed_page_settings();
   WebPlatform platform(view);
   WebConsole console(platform);
-  auto device = std::make_unique<Device>(platform, console);
+  WebFiles files;
+  auto device = std::make_unique<Device>(platform, console, files);
   const int status = run_program(*device, [&] { run_show(*device); });
   platform.show_end(status, console.text(), console.error_text(),
                     status == 255 && saved_colour_fails(*device));

@@ -11,6 +11,7 @@
 #include "base/code_place.h"
 #include "base/run_error.h"
 #include "base/unique_descriptor.h"
+#include "files/file.h"
 
 // System calls on files shared by the readers and the writer. Each retries an interrupted call
 // only after looking at the end signals, so that no file operation outlasts a request to end.
@@ -70,3 +71,11 @@ mode_t new_file_mode();
 void refuse_unless_regular(const struct stat& info, const std::string& name, CodePlace where);
 
 }  // namespace vorella::file_calls
+
+namespace vorella {
+
+// The one place where the system's errors become program errors.
+RunError run_error_for_open(int error_number, FileRoles roles);
+RunError run_error_for_io(int error_number);
+
+}  // namespace vorella

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/wayland/listener.h"
+
 namespace vorella {
 
 std::unique_ptr<ShmBuffer> ShmBuffer::make(wl_shm* shm, int width, int height,
@@ -24,12 +26,10 @@ std::unique_ptr<ShmBuffer> ShmBuffer::make(wl_shm* shm, int width, int height,
                                               WL_SHM_FORMAT_XRGB8888);
   // The buffer keeps the pool's memory on the compositor's side.
   wl_shm_pool_destroy(pool);
-  static const wl_buffer_listener listener = [] {
-    wl_buffer_listener made{};  // field by field: newer headers may add events
-    made.release = &ShmBuffer::on_release;
-    return made;
-  }();
-  wl_buffer_add_listener(buffer->handle_, &listener, buffer.get());
+  wl_buffer_add_listener(buffer->handle_, listener_of<wl_buffer_listener>([](auto& listener) {
+                           listener.release = &ShmBuffer::on_release;
+                         }),
+                         buffer.get());
   return buffer;
 }
 

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/wayland/listener.h"
+
 namespace vorella {
 
 namespace {
@@ -30,14 +32,6 @@ T* bind(wl_registry* registry, uint32_t name, const wl_interface& interface, uin
 void on_ping(void*, xdg_wm_base* wm_base, uint32_t serial) {
   xdg_wm_base_pong(wm_base, serial);
 }
-// Listeners are filled field by field: newer headers add events, which the versions bound
-// never send.
-xdg_wm_base_listener wm_base_listener() {
-  xdg_wm_base_listener listener{};
-  listener.ping = on_ping;
-  return listener;
-}
-
 void on_output_geometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
                         const char*, int32_t) {}
 void on_output_mode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
@@ -45,15 +39,6 @@ void on_output_done(void*, wl_output*) {}
 void on_output_scale(void* data, wl_output*, int32_t factor) {
   static_cast<WaylandOutput*>(data)->scale = std::max(factor, int32_t{1});
 }
-wl_output_listener output_listener() {
-  wl_output_listener listener{};
-  listener.geometry = on_output_geometry;
-  listener.mode = on_output_mode;
-  listener.done = on_output_done;
-  listener.scale = on_output_scale;
-  return listener;
-}
-
 }  // namespace
 
 std::unique_ptr<WaylandConnection> WaylandConnection::connect(std::string& reason) {
@@ -113,8 +98,10 @@ void WaylandConnection::on_global(void* data, wl_registry* registry, uint32_t na
   } else if (is(xdg_wm_base_interface) && self->wm_base_ == nullptr) {
     self->wm_base_ = bind<xdg_wm_base>(registry, name, xdg_wm_base_interface,
                                        std::min(version, wm_base_max_version));
-    static const xdg_wm_base_listener listener = wm_base_listener();
-    xdg_wm_base_add_listener(self->wm_base_, &listener, nullptr);
+    xdg_wm_base_add_listener(self->wm_base_, listener_of<xdg_wm_base_listener>([](auto& listener) {
+                               listener.ping = on_ping;
+                             }),
+                             nullptr);
   } else if (is(wp_viewporter_interface) && self->viewporter_ == nullptr) {
     self->viewporter_ = bind<wp_viewporter>(registry, name, wp_viewporter_interface, 1);
   } else if (is(wp_fractional_scale_manager_v1_interface) && self->fractional_scale_ == nullptr) {
@@ -136,8 +123,13 @@ void WaylandConnection::add_output(uint32_t name, uint32_t version) {
   output->name = name;
   output->output =
       bind<wl_output>(registry_, name, wl_output_interface, std::min(version, output_max_version));
-  static const wl_output_listener listener = output_listener();
-  wl_output_add_listener(output->output, &listener, output.get());
+  wl_output_add_listener(output->output, listener_of<wl_output_listener>([](auto& listener) {
+                           listener.geometry = on_output_geometry;
+                           listener.mode = on_output_mode;
+                           listener.done = on_output_done;
+                           listener.scale = on_output_scale;
+                         }),
+                         output.get());
   outputs_.push_back(std::move(output));
 }
 

@@ -6,6 +6,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include "platform/posix/posix_clock.h"
+#include "platform/wayland/listener.h"
 #include "platform/wayland/wayland_keys.h"
 
 namespace vorella {
@@ -54,33 +55,6 @@ struct WaylandKeyboard::Listeners {
   static void pointer_motion(void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {}
   static void pointer_button(void*, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t) {}
   static void pointer_axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
-
-  // Filled field by field: newer headers add events, which the versions bound never send.
-  static wl_seat_listener seat() {
-    wl_seat_listener listener{};
-    listener.capabilities = capabilities;
-    listener.name = name;
-    return listener;
-  }
-  static wl_keyboard_listener keyboard() {
-    wl_keyboard_listener listener{};
-    listener.keymap = keymap;
-    listener.enter = enter;
-    listener.leave = leave;
-    listener.key = key;
-    listener.modifiers = modifiers;
-    listener.repeat_info = repeat_info;
-    return listener;
-  }
-  static wl_pointer_listener pointer() {
-    wl_pointer_listener listener{};
-    listener.enter = pointer_enter;
-    listener.leave = pointer_leave;
-    listener.motion = pointer_motion;
-    listener.button = pointer_button;
-    listener.axis = pointer_axis;
-    return listener;
-  }
 };
 
 WaylandKeyboard::WaylandKeyboard(wl_registry* registry, uint32_t seat_name, uint32_t seat_version)
@@ -90,8 +64,11 @@ WaylandKeyboard::WaylandKeyboard(wl_registry* registry, uint32_t seat_name, uint
   if (seat_name == 0) return;  // no seat: no keys but those of standard input
   seat_ = static_cast<wl_seat*>(
       wl_registry_bind(registry, seat_name, &wl_seat_interface, seat_version));
-  static const wl_seat_listener listener = Listeners::seat();
-  wl_seat_add_listener(seat_, &listener, this);
+  wl_seat_add_listener(seat_, listener_of<wl_seat_listener>([](auto& listener) {
+                         listener.capabilities = Listeners::capabilities;
+                         listener.name = Listeners::name;
+                       }),
+                       this);
 }
 
 WaylandKeyboard::~WaylandKeyboard() {
@@ -107,18 +84,31 @@ WaylandKeyboard::~WaylandKeyboard() {
 void WaylandKeyboard::set_capabilities(uint32_t capabilities) {
   const bool released = seat_version_ >= WL_KEYBOARD_RELEASE_SINCE_VERSION;
   if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && keyboard_ == nullptr) {
-    static const wl_keyboard_listener listener = Listeners::keyboard();
     keyboard_ = wl_seat_get_keyboard(seat_);
-    wl_keyboard_add_listener(keyboard_, &listener, this);
+    wl_keyboard_add_listener(keyboard_, listener_of<wl_keyboard_listener>([](auto& listener) {
+                               listener.keymap = Listeners::keymap;
+                               listener.enter = Listeners::enter;
+                               listener.leave = Listeners::leave;
+                               listener.key = Listeners::key;
+                               listener.modifiers = Listeners::modifiers;
+                               listener.repeat_info = Listeners::repeat_info;
+                             }),
+                             this);
   } else if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) == 0 && keyboard_ != nullptr) {
     released ? wl_keyboard_release(keyboard_) : wl_keyboard_destroy(keyboard_);
     keyboard_ = nullptr;
     repeat_.stop();
   }
   if ((capabilities & WL_SEAT_CAPABILITY_POINTER) != 0 && pointer_ == nullptr) {
-    static const wl_pointer_listener listener = Listeners::pointer();
     pointer_ = wl_seat_get_pointer(seat_);
-    wl_pointer_add_listener(pointer_, &listener, this);
+    wl_pointer_add_listener(pointer_, listener_of<wl_pointer_listener>([](auto& listener) {
+                              listener.enter = Listeners::pointer_enter;
+                              listener.leave = Listeners::pointer_leave;
+                              listener.motion = Listeners::pointer_motion;
+                              listener.button = Listeners::pointer_button;
+                              listener.axis = Listeners::pointer_axis;
+                            }),
+                            this);
   } else if ((capabilities & WL_SEAT_CAPABILITY_POINTER) == 0 && pointer_ != nullptr) {
     released ? wl_pointer_release(pointer_) : wl_pointer_destroy(pointer_);
     pointer_ = nullptr;

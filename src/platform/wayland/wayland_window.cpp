@@ -12,6 +12,7 @@
 #include "device/picture/present_area.h"
 #include "machine/palette_colour.h"
 #include "platform/wayland/buffer_choice.h"
+#include "platform/wayland/listener.h"
 #include "platform/wayland/wayland_connection.h"
 
 namespace vorella {
@@ -68,60 +69,27 @@ struct WaylandWindow::Listeners {
     wl_callback_destroy(callback);
     if (self.frame_ == callback) self.frame_ = nullptr;
   }
-
-  // Filled field by field: newer headers add events, which the versions bound never send.
-  static const wl_surface_listener* surface() {
-    static const wl_surface_listener listener = [] {
-      wl_surface_listener made{};
-      made.enter = enter;
-      made.leave = leave;
-      return made;
-    }();
-    return &listener;
-  }
-  static const xdg_surface_listener* shell_surface() {
-    static const xdg_surface_listener listener = [] {
-      xdg_surface_listener made{};
-      made.configure = surface_configure;
-      return made;
-    }();
-    return &listener;
-  }
-  static const xdg_toplevel_listener* toplevel() {
-    static const xdg_toplevel_listener listener = [] {
-      xdg_toplevel_listener made{};
-      made.configure = toplevel_configure;
-      made.close = close;
-      return made;
-    }();
-    return &listener;
-  }
-  static const wp_fractional_scale_v1_listener* fractional() {
-    static const wp_fractional_scale_v1_listener listener = [] {
-      wp_fractional_scale_v1_listener made{};
-      made.preferred_scale = preferred_scale;
-      return made;
-    }();
-    return &listener;
-  }
-  static const wl_callback_listener* frame() {
-    static const wl_callback_listener listener = [] {
-      wl_callback_listener made{};
-      made.done = frame_done;
-      return made;
-    }();
-    return &listener;
-  }
 };
 
 WaylandWindow::WaylandWindow(WaylandConnection& connection, ScaleMode mode)
     : connection_(connection), mode_(mode) {
   surface_ = wl_compositor_create_surface(connection.compositor());
-  wl_surface_add_listener(surface_, Listeners::surface(), this);
+  wl_surface_add_listener(surface_, listener_of<wl_surface_listener>([](auto& listener) {
+                            listener.enter = Listeners::enter;
+                            listener.leave = Listeners::leave;
+                          }),
+                          this);
   xdg_surface_ = xdg_wm_base_get_xdg_surface(connection.wm_base(), surface_);
-  xdg_surface_add_listener(xdg_surface_, Listeners::shell_surface(), this);
+  xdg_surface_add_listener(xdg_surface_, listener_of<xdg_surface_listener>([](auto& listener) {
+                             listener.configure = Listeners::surface_configure;
+                           }),
+                           this);
   toplevel_ = xdg_surface_get_toplevel(xdg_surface_);
-  xdg_toplevel_add_listener(toplevel_, Listeners::toplevel(), this);
+  xdg_toplevel_add_listener(toplevel_, listener_of<xdg_toplevel_listener>([](auto& listener) {
+                              listener.configure = Listeners::toplevel_configure;
+                              listener.close = Listeners::close;
+                            }),
+                            this);
   xdg_toplevel_set_title(toplevel_, "Vorella");
   xdg_toplevel_set_app_id(toplevel_, "vorella");
   // No output named: the compositor puts a full-screen window where it puts new windows, on
@@ -131,7 +99,11 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, ScaleMode mode)
     viewport_ = wp_viewporter_get_viewport(connection.viewporter(), surface_);
     fractional_scale_ = wp_fractional_scale_manager_v1_get_fractional_scale(
         connection.fractional_scale(), surface_);
-    wp_fractional_scale_v1_add_listener(fractional_scale_, Listeners::fractional(), this);
+    wp_fractional_scale_v1_add_listener(
+        fractional_scale_, listener_of<wp_fractional_scale_v1_listener>([](auto& listener) {
+          listener.preferred_scale = Listeners::preferred_scale;
+        }),
+        this);
   }
   if (connection.idle_inhibit() != nullptr)
     idle_inhibitor_ =
@@ -190,7 +162,10 @@ void WaylandWindow::send(ShmBuffer& buffer, const PictureLayout& damage) {
   else
     wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
   frame_ = wl_surface_frame(surface_);
-  wl_callback_add_listener(frame_, Listeners::frame(), this);
+  wl_callback_add_listener(frame_, listener_of<wl_callback_listener>([](auto& listener) {
+                             listener.done = Listeners::frame_done;
+                           }),
+                           this);
   wl_surface_commit(surface_);
   buffer.hand_over();
 }

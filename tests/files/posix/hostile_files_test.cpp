@@ -51,20 +51,20 @@ int within_deadline(const std::function<int()>& body) {
   });
 }
 
-void load() {
-  VirtualDevice device;
+void load(const TempFolder& folder) {
+  VirtualDevice device(folder);
   ShowState state;
   load_settings(*device, state);
 }
 
-void save() {
-  VirtualDevice device;
+void save(const TempFolder& folder) {
+  VirtualDevice device(folder);
   ShowState state;
   save_settings(*device, state);
 }
 
-void view_read_me() {
-  VirtualDevice device(true);
+void view_read_me(const TempFolder& folder) {
+  VirtualDevice device(folder, true);
   device.open();
   ShowState state;
   show_read_me(*device, state);
@@ -92,12 +92,15 @@ TEST(HostileFiles, OnlyRegularFilesAreReadOrWritten) {
   for (const Hostile& hostile : hostiles) {
     SCOPED_TRACE(hostile.name);
     TempFolder folder;
-    hostile.make("VORELLA.INI");
-    hostile.make("READVRL.TXT");
-    EXPECT_EQ(within_deadline([] { return outcome_of(load); }), access_error) << "load";
-    EXPECT_EQ(within_deadline([] { return outcome_of(save); }), access_error) << "save";
-    EXPECT_EQ(within_deadline([] { return outcome_of(view_read_me); }), access_error) << "read-me";
-    EXPECT_TRUE(hostile.still_there("VORELLA.INI"));
+    const std::string settings = folder / "VORELLA.INI";
+    hostile.make(settings.c_str());
+    hostile.make((folder / "READVRL.TXT").c_str());
+    const std::pair<const char*, void (*)(const TempFolder&)> calls[] = {
+        {"load", load}, {"save", save}, {"read-me", view_read_me}};
+    for (const auto& [name, call] : calls)
+      EXPECT_EQ(within_deadline([&] { return outcome_of([&] { call(folder); }); }), access_error)
+          << name;
+    EXPECT_TRUE(hostile.still_there(settings.c_str()));
   }
 }
 
@@ -108,12 +111,13 @@ void on_end_signal(int signal_number) {
 // A sparse file far larger than the readers get through in the deadline: the end signal
 // ends the read with its status instead of the error at the end of the file.
 TEST(HostileFiles, EndSignalStopsTheReadOfAHugeFileOfNulBytes) {
-  const std::pair<const char*, void (*)()> readers[] = {{"VORELLA.INI", load},
-                                                        {"READVRL.TXT", view_read_me}};
+  const std::pair<const char*, void (*)(const TempFolder&)> readers[] = {
+      {"VORELLA.INI", load}, {"READVRL.TXT", view_read_me}};
   for (const auto& [name, reader] : readers) {
     SCOPED_TRACE(name);
     TempFolder folder;
-    const int file = ::open(name, O_WRONLY | O_CREAT, 0644);
+    const std::string path = folder / name;
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_EQ(::ftruncate(file, off_t{1} << 40), 0);  // a terabyte of holes
     ::close(file);
     int ready[2];
@@ -124,13 +128,12 @@ TEST(HostileFiles, EndSignalStopsTheReadOfAHugeFileOfNulBytes) {
       action.sa_handler = on_end_signal;
       ::sigaction(SIGTERM, &action, nullptr);
       (void)!::write(ready[1], "r", 1);
-      return outcome_of(reader);
+      return outcome_of([&] { reader(folder); });
     });
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     // Well into the file, by what it has read, not by a time; the reader's alarm ends the wait
     // if it never gets there.
-    const auto path = fs::absolute(name);
     int status = 0;
     bool ended = false;
     while (!ended && testing::read_offset(reader_pid, path).value_or(0) < (int64_t{64} << 20))

@@ -37,16 +37,16 @@ const BackgroundLevels new_levels{63, 62, 61};
 const std::string old_line = format_settings_line(old_levels);
 const std::string new_line = format_settings_line(new_levels);
 
-std::optional<RunError> save(const BackgroundLevels& levels) {
-  testing::VirtualDevice device;
+std::optional<RunError> save(const TempFolder& folder, const BackgroundLevels& levels) {
+  VirtualDevice device(folder);
   ShowState state;
   state.background_levels = levels;
   return error_of([&] { save_settings(*device, state); });
 }
 
 // A save's result as a child's exit code: 0 or the error number.
-int save_code(const BackgroundLevels& levels) {
-  const auto error = save(levels);
+int save_code(const TempFolder& folder, const BackgroundLevels& levels) {
+  const auto error = save(folder, levels);
   return error ? static_cast<int>(*error) : 0;
 }
 
@@ -56,9 +56,9 @@ std::set<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
-struct stat stat_of(const char* path) {
+struct stat stat_of(const std::string& path) {
   struct stat info {};
-  EXPECT_EQ(::stat(path, &info), 0) << path;
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info;
 }
 
@@ -82,24 +82,24 @@ TEST(SaveSafety, NamesThatLookLikeLeftoversAreNotTouched) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
-    write_file("VORELLA.INI", old_line);
+    write_file(folder / "VORELLA.INI", old_line);
     std::set<std::string> expected{"VORELLA.INI"};
     for (const Planted& planted : c.planted) {
       if (planted.is_link)
-        fs::create_symlink("somewhere else", planted.name);
+        fs::create_symlink("somewhere else", folder / planted.name);
       else
-        write_file(planted.name, "mine\n");
+        write_file(folder / planted.name, "mine\n");
       expected.insert(planted.name);
     }
-    EXPECT_EQ(save(new_levels), std::nullopt);
-    EXPECT_EQ(save(old_levels), std::nullopt);
-    EXPECT_EQ(read_file("VORELLA.INI"), old_line);
-    EXPECT_EQ(names_in("."), expected);
+    EXPECT_EQ(save(folder, new_levels), std::nullopt);
+    EXPECT_EQ(save(folder, old_levels), std::nullopt);
+    EXPECT_EQ(read_file(folder / "VORELLA.INI"), old_line);
+    EXPECT_EQ(names_in(folder.path()), expected);
     for (const Planted& planted : c.planted) {
       if (planted.is_link)
-        EXPECT_EQ(fs::read_symlink(planted.name), "somewhere else");
+        EXPECT_EQ(fs::read_symlink(folder / planted.name), "somewhere else");
       else
-        EXPECT_EQ(read_file(planted.name), "mine\n");
+        EXPECT_EQ(read_file(folder / planted.name), "mine\n");
     }
   }
 }
@@ -121,29 +121,30 @@ TEST(SaveSafety, LinksAreFollowedTheirTargetReplacedAndTheyStay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
-    fs::create_directory("other");
-    if (c.target_exists) write_file(c.target, old_line);
-    for (const auto& [name, target] : c.links) fs::create_symlink(target, name);
-    const ino_t old_inode = c.target_exists ? stat_of(c.target.c_str()).st_ino : 0;
-    EXPECT_EQ(save(new_levels), std::nullopt);
-    for (const auto& [name, target] : c.links) EXPECT_EQ(fs::read_symlink(name), target);
-    EXPECT_EQ(read_file(c.target), new_line);
+    fs::create_directory(folder / "other");
+    const std::string target_path = folder / c.target;
+    if (c.target_exists) write_file(target_path, old_line);
+    for (const auto& [name, target] : c.links) fs::create_symlink(target, folder / name);
+    const ino_t old_inode = c.target_exists ? stat_of(target_path).st_ino : 0;
+    EXPECT_EQ(save(folder, new_levels), std::nullopt);
+    for (const auto& [name, target] : c.links) EXPECT_EQ(fs::read_symlink(folder / name), target);
+    EXPECT_EQ(read_file(target_path), new_line);
     // Replaced by a new file in the target's folder, not rewritten where it stood.
     if (c.target_exists) {
-      EXPECT_NE(stat_of(c.target.c_str()).st_ino, old_inode);
+      EXPECT_NE(stat_of(target_path).st_ino, old_inode);
     }
-    EXPECT_EQ(names_in("other"), std::set<std::string>{fs::path(c.target).filename()});
-    EXPECT_EQ(names_in(".").size(), c.links.size() + 1);
+    EXPECT_EQ(names_in(folder / "other"), std::set<std::string>{fs::path(c.target).filename()});
+    EXPECT_EQ(names_in(folder.path()).size(), c.links.size() + 1);
   }
 }
 
 TEST(SaveSafety, ModeIsKept) {
   TempFolder folder;
-  write_file("VORELLA.INI", old_line);
-  ::chmod("VORELLA.INI", 0604);
-  EXPECT_EQ(save(new_levels), std::nullopt);
-  EXPECT_EQ(stat_of("VORELLA.INI").st_mode & 07777, 0604u);
-  EXPECT_EQ(read_file("VORELLA.INI"), new_line);
+  write_file(folder / "VORELLA.INI", old_line);
+  ::chmod((folder / "VORELLA.INI").c_str(), 0604);
+  EXPECT_EQ(save(folder, new_levels), std::nullopt);
+  EXPECT_EQ(stat_of(folder / "VORELLA.INI").st_mode & 07777, 0604u);
+  EXPECT_EQ(read_file(folder / "VORELLA.INI"), new_line);
 }
 
 TEST(SaveSafety, OwnerAndGroupAreKept) {
@@ -154,27 +155,29 @@ TEST(SaveSafety, OwnerAndGroupAreKept) {
     SCOPED_TRACE("root saves the user's file; the user saves again after that");
     TempFolder folder;
     ::chown(folder.path().c_str(), user->uid, user->gid);
-    write_file("VORELLA.INI", old_line);
-    ::chown("VORELLA.INI", user->uid, user->gid);
-    ::chmod("VORELLA.INI", 0640);
-    EXPECT_EQ(save(new_levels), std::nullopt);
-    const struct stat saved = stat_of("VORELLA.INI");
+    write_file(folder / "VORELLA.INI", old_line);
+    ::chown((folder / "VORELLA.INI").c_str(), user->uid, user->gid);
+    ::chmod((folder / "VORELLA.INI").c_str(), 0640);
+    EXPECT_EQ(save(folder, new_levels), std::nullopt);
+    const struct stat saved = stat_of(folder / "VORELLA.INI");
     EXPECT_EQ(saved.st_uid, user->uid);
     EXPECT_EQ(saved.st_gid, user->gid);
     EXPECT_EQ(saved.st_mode & 07777, 0640u);
-    EXPECT_EQ(in_child([&] { return testing::become(*user) ? save_code(old_levels) : 98; }), 0);
-    EXPECT_EQ(read_file("VORELLA.INI"), old_line);
+    EXPECT_EQ(in_child([&] { return testing::become(*user) ? save_code(folder, old_levels) : 98; }),
+              0);
+    EXPECT_EQ(read_file(folder / "VORELLA.INI"), old_line);
   }
   {
     SCOPED_TRACE("the user saves root's file that the user may write");
     TempFolder folder;
     ::chown(folder.path().c_str(), user->uid, user->gid);
-    write_file("VORELLA.INI", old_line);
-    ::chmod("VORELLA.INI", 0666);
-    EXPECT_EQ(in_child([&] { return testing::become(*user) ? save_code(new_levels) : 98; }), 0);
-    EXPECT_EQ(read_file("VORELLA.INI"), new_line);
-    EXPECT_EQ(stat_of("VORELLA.INI").st_uid, 0u);
-    EXPECT_EQ(names_in("."), std::set<std::string>{"VORELLA.INI"});
+    write_file(folder / "VORELLA.INI", old_line);
+    ::chmod((folder / "VORELLA.INI").c_str(), 0666);
+    EXPECT_EQ(in_child([&] { return testing::become(*user) ? save_code(folder, new_levels) : 98; }),
+              0);
+    EXPECT_EQ(read_file(folder / "VORELLA.INI"), new_line);
+    EXPECT_EQ(stat_of(folder / "VORELLA.INI").st_uid, 0u);
+    EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"VORELLA.INI"});
   }
 }
 
@@ -185,15 +188,16 @@ TEST(SaveSafety, OwnerAndGroupAreKept) {
 // holds its lock depends on the machine's load. Nothing else may go wrong, and no save is lost.
 void two_saves_at_once(bool second_in_own_pid_namespace) {
   TempFolder folder;
-  write_file("VORELLA.INI", old_line);
+  write_file(folder / "VORELLA.INI", old_line);
   const BackgroundLevels own[] = {{10, 20, 30}, {40, 50, 60}};
   pid_t savers[2];
   for (int i = 0; i < 2; ++i)
     savers[i] = testing::start_child([&, i] {
       if (i == 1 && second_in_own_pid_namespace && !testing::enter_pid_namespace()) return 95;
       for (int round = 0; round < 300; ++round) {
-        int code = save_code(own[i]);
-        while (code == static_cast<int>(RunError::permission_denied)) code = save_code(own[i]);
+        int code = save_code(folder, own[i]);
+        while (code == static_cast<int>(RunError::permission_denied))
+          code = save_code(folder, own[i]);
         if (code != 0) return code;
       }
       return 0;
@@ -204,9 +208,9 @@ void two_saves_at_once(bool second_in_own_pid_namespace) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "a saver failed: code " << WEXITSTATUS(status);
   }
-  const std::string now = read_file("VORELLA.INI");
+  const std::string now = read_file(folder / "VORELLA.INI");
   EXPECT_TRUE(now == format_settings_line(own[0]) || now == format_settings_line(own[1])) << now;
-  EXPECT_EQ(names_in("."), std::set<std::string>{"VORELLA.INI"});
+  EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"VORELLA.INI"});
 }
 
 TEST(SaveSafety, TwoSavesAtOnceNeverLoseEachOther) {
@@ -233,14 +237,14 @@ TEST(SaveSafety, FirstSaveBesideAFailingSaveNeverLosesItsRename) {
     const rlimit limit{10, 10};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 97;
     pollfd stopped{stop[0], POLLIN, 0};
-    while (::poll(&stopped, 1, 0) == 0) save_code(new_levels);
+    while (::poll(&stopped, 1, 0) == 0) save_code(folder, new_levels);
     return 0;
   });
   ::close(stop[0]);
   const int code = in_child([&] {
     for (int round = 0; round < 1000; ++round) {
-      ::unlink("VORELLA.INI");
-      if (const int code = save_code(old_levels); code != 0) return code;
+      ::unlink((folder / "VORELLA.INI").c_str());
+      if (const int code = save_code(folder, old_levels); code != 0) return code;
     }
     return 0;
   });
@@ -249,8 +253,8 @@ TEST(SaveSafety, FirstSaveBesideAFailingSaveNeverLosesItsRename) {
   ::waitpid(other, &status, 0);
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
-  EXPECT_EQ(read_file("VORELLA.INI"), old_line);
-  EXPECT_EQ(names_in("."), std::set<std::string>{"VORELLA.INI"});
+  EXPECT_EQ(read_file(folder / "VORELLA.INI"), old_line);
+  EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"VORELLA.INI"});
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -301,22 +305,22 @@ TEST(SaveSafety, InPlaceSaveAlwaysLeavesThreeLevels) {
       continue;
     }
     TempFolder folder;
-    write_file("VORELLA.INI", c.old_bytes);
-    ::chown("VORELLA.INI", user->uid, user->gid);
+    write_file(folder / "VORELLA.INI", c.old_bytes);
+    ::chown((folder / "VORELLA.INI").c_str(), user->uid, user->gid);
     ::chmod(folder.path().c_str(), ::geteuid() == 0 ? 0755 : 0555);
-    const ino_t inode = stat_of("VORELLA.INI").st_ino;
+    const ino_t inode = stat_of(folder / "VORELLA.INI").st_ino;
     const int code = in_child([&] {
       if (!testing::become(*user)) return 98;
       std::signal(SIGXFSZ, SIG_IGN);  // as the program does: the write fails instead
       const rlimit limit{c.size_limit, c.size_limit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 97;
       if (restricted && !testing::restrict_file_calls(c.limits)) return 96;
-      return save_code(new_levels);
+      return save_code(folder, new_levels);
     });
     EXPECT_EQ(code, c.error ? static_cast<int>(*c.error) : 0);
-    EXPECT_EQ(read_file("VORELLA.INI"), c.bytes_after);
-    EXPECT_EQ(stat_of("VORELLA.INI").st_ino, inode);
-    EXPECT_EQ(names_in("."), std::set<std::string>{"VORELLA.INI"});
+    EXPECT_EQ(read_file(folder / "VORELLA.INI"), c.bytes_after);
+    EXPECT_EQ(stat_of(folder / "VORELLA.INI").st_ino, inode);
+    EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"VORELLA.INI"});
   }
 }
 
@@ -347,13 +351,14 @@ void save_killed_at_random_moments(const KillCase& c) {
   const std::string second = format_settings_line({63, 62, 61});
   const std::string third = format_settings_line({7, 0, 9});
   TempFolder folder;
-  std::filesystem::create_directory("other");
-  const std::string path = c.through_link ? "other/real.ini" : "VORELLA.INI";
+  std::filesystem::create_directory(folder / "other");
+  const std::string relative_path = c.through_link ? "other/real.ini" : "VORELLA.INI";
+  const std::string path = folder / relative_path;
   write_file(path, first);
-  if (c.through_link) std::filesystem::create_symlink(path, "VORELLA.INI");
+  if (c.through_link) std::filesystem::create_symlink(relative_path, folder / "VORELLA.INI");
   if (c.in_place) {
     chown(path.c_str(), user->uid, user->gid);
-    chmod(".", geteuid() == 0 ? 0755 : 0555);
+    chmod(folder.path().c_str(), geteuid() == 0 ? 0755 : 0555);
   }
   // The case's place for a saving child: 0, or the code of the step that could not be taken.
   auto enter_case = [&] {
@@ -369,7 +374,7 @@ void save_killed_at_random_moments(const KillCase& c) {
       setpgid(0, 0);  // killed with the first process of its namespace
       if (in_namespace && !testing::enter_pid_namespace()) return 95;
       if (const int refused = enter_case()) return refused;
-      VirtualDevice device;
+      VirtualDevice device(folder);
       ShowState state;
       for (int i = 0;; ++i) {
         state.background_levels = i % 2 == 0 ? own : BackgroundLevels{1, 2, 3};
@@ -407,7 +412,7 @@ void save_killed_at_random_moments(const KillCase& c) {
   const std::filesystem::path saved_in = std::filesystem::path(path).parent_path();
   auto leftovers = [&] {
     size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(saved_in.empty() ? "." : saved_in))
+    for (const auto& entry : std::filesystem::directory_iterator(saved_in))
       if (entry.path().filename() != std::filesystem::path(path).filename() &&
           entry.path().filename() != "other" && entry.path().filename() != "VORELLA.INI")
         ++count;
@@ -420,7 +425,7 @@ void save_killed_at_random_moments(const KillCase& c) {
   // The next save clears what the last kill left.
   const int code = testing::in_child([&] {
     if (const int refused = enter_case()) return refused;
-    VirtualDevice device;
+    VirtualDevice device(folder);
     ShowState state;
     state.background_levels = {1, 2, 3};
     auto error = testing::error_of([&] { save_settings(*device, state); });

@@ -22,11 +22,11 @@ long peak_rss_kb() {
 TEST(Reliability, HugeReadMePagesWithoutLoadingItAll) {
   TempFolder folder;
   {
-    std::ofstream out("READVRL.TXT", std::ios::binary);
+    std::ofstream out(folder / "READVRL.TXT", std::ios::binary);
     const std::string line = std::string(70, 'r') + "\r\n";
     for (int i = 0; i < 100 * 1024 * 1024 / 72; ++i) out << line;
   }
-  VirtualDevice device(true);
+  VirtualDevice device(folder, true);
   device.platform.key_waits_left = 3;  // three pages, then the run ends
   ShowState state;
   const long before_kb = peak_rss_kb();
