@@ -37,6 +37,8 @@ class WaylandShow(TitleChecks, harness.ShowFolderScenario):
             self.skipTest("%s cannot start here: %s" % (self.compositor_class.name, reason))
 
     def tearDown(self):
+        # Its log goes with the screenshots that a failing scenario keeps.
+        shutil.copy(self.compositor.log_path, self.dir)
         super().tearDown()
         self.compositor.stop()
 
