@@ -1,11 +1,13 @@
 """The show as a Wayland client, under each compositor that starts here (weston, sway, mutter,
 GNOME Shell, kwin_wayland): the title then stars filling the output with the aspect kept, no GL
-library mapped, the panel's keys, the ends by Esc, by SIGTERM and by the compositor going away,
-a redraw when the output is resized, and SDL's Wayland window when it is asked for. A compositor that cannot start here is skipped with
-the reason."""
+library mapped, the panel's keys, key repeat at the compositor's pace, the ends by Esc, by
+SIGTERM and by the compositor going away, a redraw when the output is resized, and SDL's
+Wayland window when it is asked for. A compositor that cannot start here is skipped with the
+reason; and a compositor without xdg_wm_base is the error stop."""
 import re
 import shutil
 import signal
+import subprocess
 
 import harness
 import wayland
@@ -104,6 +106,65 @@ class WaylandShow(TitleChecks, harness.ShowFolderScenario):
         self.key("Escape")
         status, out, _ = self.finish()  # the disk sound driver speaks on stderr of its file
         self.assertEqual((status, out), (0, b""))
+
+    def test_a_held_key_repeats_at_the_compositors_pace(self):
+        # The X server's own repeat is off, so only the window's repeat, at the pace of the
+        # compositor's repeat_info, can raise red more than once for one press.
+        self.xset("-r")
+        try:
+            self.start_on_wayland()
+            self.wait_for_the_show()
+            x, y, _, _ = layout_picture(*OUTPUT)
+            self.key("k")
+            self.xdotool("keydown", "r")
+            try:
+                def raised(levels):
+                    shot = self.weston.try_screenshot()
+                    return shot is not None and shot.rgb(x, y)[0] >= rgb(levels)[0]
+                wait_until(lambda: raised((9, 12, 40)), HANG_GUARD_S, 0.05, "red raised by repeats")
+            finally:
+                self.xdotool("keyup", "r")
+            self.key("Return")
+            wait_until(lambda: self.read("VORELLA.INI") != settings_line(5, 12, 40), HANG_GUARD_S,
+                       what="the saved background")
+            red = int(self.read("VORELLA.INI").split()[0])
+            self.assertGreaterEqual(red, 9)
+            self.key("Escape")
+            self.assertEqual(self.finish()[0], 0)
+        finally:
+            self.xset("r", "on")
+
+    def xset(self, *arguments):
+        subprocess.run(["xset", *arguments], env=self.env(), check=True, timeout=10)
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self.env(), check=True, timeout=10)
+
+    def test_a_held_key_repeats_at_the_compositors_pace(self):
+        # The X server's own repeat is off, so only the window's repeat, at the pace of the
+        # compositor's repeat_info, can raise red more than once for one press.
+        self.xdotool_or_xset("xset", "-r")
+        try:
+            self.start_on_wayland()
+            self.wait_for_stars()
+            self.key("k")
+            self.xdotool_or_xset("xdotool", "keydown", "r")
+            try:
+                self.wait_for_picture(lambda p: p.at(0, 0)[0] >= rgb((9, 12, 40))[0],
+                                      HANG_GUARD_S, "red raised by repeats")
+            finally:
+                self.xdotool_or_xset("xdotool", "keyup", "r")
+            self.key("Return")
+            wait_until(lambda: self.read("VORELLA.INI") != settings_line(5, 12, 40), HANG_GUARD_S,
+                       what="the saved background")
+            self.assertGreaterEqual(int(self.read("VORELLA.INI").split()[0]), 9)
+            self.key("Escape")
+            self.assertEqual(self.finish()[0], 0)
+        finally:
+            self.xdotool_or_xset("xset", "r", "on")
+
+    def xdotool_or_xset(self, *command):
+        subprocess.run(command, env=self.env(), check=True, timeout=10)
 
     def test_sdls_wayland_window_when_asked_for(self):
         # SDL's window is the one that loads EGL: that it does shows which window this is.

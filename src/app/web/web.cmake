@@ -16,7 +16,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web_data.cpp
           ${VORELLA_WEB_DIR}/embed_data.cmake
   COMMENT "Building the read-me and the default settings into the page")
 
-vorella_folder_library(vorella_app_web src/app/web
+vorella_folder_library(vorella_app_web src/app/web FLOOR 8
                        LINKS vorella_show vorella_render_setup vorella_platform_web)
 target_sources(vorella_platform_web PRIVATE ${CMAKE_BINARY_DIR}/web_data.cpp)
 add_executable(vorella_web src/app/web/main.cpp)

@@ -1,7 +1,7 @@
 #include "device/picture/scaled_rgba_picture.h"
 
 #include "device/picture/present_area.h"
-#include "device/picture/rgba_picture.h"
+#include "device/picture/rgba_colours.h"
 
 namespace vorella {
 

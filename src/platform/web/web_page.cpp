@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device/picture/picture_layout.h"
-#include "device/picture/rgba_picture.h"
+#include "device/picture/rgba_colours.h"
 #include "device/picture/scaled_rgba_picture.h"
 
 namespace vorella {
