@@ -77,6 +77,7 @@ WaylandConnection::~WaylandConnection() {
   if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
   if (wm_base_ != nullptr) xdg_wm_base_destroy(wm_base_);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
+  if (subcompositor_ != nullptr) wl_subcompositor_destroy(subcompositor_);
   if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
   if (registry_ != nullptr) wl_registry_destroy(registry_);
   wl_display_flush(display_);
@@ -95,6 +96,8 @@ void WaylandConnection::on_global(void* data, wl_registry* registry, uint32_t na
         bind<wl_compositor>(registry, name, wl_compositor_interface, self->compositor_version_);
   } else if (is(wl_shm_interface) && self->shm_ == nullptr) {
     self->shm_ = bind<wl_shm>(registry, name, wl_shm_interface, 1);
+  } else if (is(wl_subcompositor_interface) && self->subcompositor_ == nullptr) {
+    self->subcompositor_ = bind<wl_subcompositor>(registry, name, wl_subcompositor_interface, 1);
   } else if (is(xdg_wm_base_interface) && self->wm_base_ == nullptr) {
     self->wm_base_ = bind<xdg_wm_base>(registry, name, xdg_wm_base_interface,
                                        std::min(version, wm_base_max_version));

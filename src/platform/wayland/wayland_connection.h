@@ -10,6 +10,7 @@ struct wl_display;
 struct wl_output;
 struct wl_registry;
 struct wl_shm;
+struct wl_subcompositor;
 struct wp_fractional_scale_manager_v1;
 struct wp_viewporter;
 struct xdg_wm_base;
@@ -52,6 +53,7 @@ class WaylandConnection {
   wl_compositor* compositor() const { return compositor_; }
   uint32_t compositor_version() const { return compositor_version_; }
   wl_shm* shm() const { return shm_; }
+  wl_subcompositor* subcompositor() const { return subcompositor_; }
   xdg_wm_base* wm_base() const { return wm_base_; }
   wp_viewporter* viewporter() const { return viewporter_; }
   wp_fractional_scale_manager_v1* fractional_scale() const { return fractional_scale_; }
@@ -77,6 +79,7 @@ class WaylandConnection {
   wl_compositor* compositor_ = nullptr;
   uint32_t compositor_version_ = 0;
   wl_shm* shm_ = nullptr;
+  wl_subcompositor* subcompositor_ = nullptr;
   xdg_wm_base* wm_base_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
   wp_fractional_scale_manager_v1* fractional_scale_ = nullptr;

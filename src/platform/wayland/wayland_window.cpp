@@ -74,7 +74,21 @@ struct WaylandWindow::Listeners {
 WaylandWindow::WaylandWindow(WaylandConnection& connection, ScaleMode mode)
     : connection_(connection), mode_(mode) {
   surface_ = wl_compositor_create_surface(connection.compositor());
-  wl_surface_add_listener(surface_, listener_of<wl_surface_listener>([](auto& listener) {
+  picture_surface_ = surface_;
+  if (connection.subcompositor() != nullptr && connection.viewporter() != nullptr) {
+    std::string reason;
+    backdrop_ = ShmBuffer::make(connection.shm(), 1, 1, reason);
+    if (backdrop_ != nullptr) {
+      backdrop_->pixels()[0] = opaque;  // black
+      backdrop_viewport_ = wp_viewporter_get_viewport(connection.viewporter(), surface_);
+      picture_surface_ = wl_compositor_create_surface(connection.compositor());
+      subsurface_ =
+          wl_subcompositor_get_subsurface(connection.subcompositor(), picture_surface_, surface_);
+      // Its pictures show as they are committed, not with the backdrop's next commit.
+      wl_subsurface_set_desync(subsurface_);
+    }
+  }
+  wl_surface_add_listener(picture_surface_, listener_of<wl_surface_listener>([](auto& listener) {
                             listener.enter = Listeners::enter;
                             listener.leave = Listeners::leave;
                           }),
@@ -96,9 +110,9 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, ScaleMode mode)
   // the output that has the pointer or the focus. A client cannot see the pointer elsewhere.
   xdg_toplevel_set_fullscreen(toplevel_, nullptr);
   if (connection.viewporter() != nullptr && connection.fractional_scale() != nullptr) {
-    viewport_ = wp_viewporter_get_viewport(connection.viewporter(), surface_);
+    viewport_ = wp_viewporter_get_viewport(connection.viewporter(), picture_surface_);
     fractional_scale_ = wp_fractional_scale_manager_v1_get_fractional_scale(
-        connection.fractional_scale(), surface_);
+        connection.fractional_scale(), picture_surface_);
     wp_fractional_scale_v1_add_listener(
         fractional_scale_, listener_of<wp_fractional_scale_v1_listener>([](auto& listener) {
           listener.preferred_scale = Listeners::preferred_scale;
@@ -108,6 +122,13 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, ScaleMode mode)
   if (connection.idle_inhibit() != nullptr)
     idle_inhibitor_ =
         zwp_idle_inhibit_manager_v1_create_inhibitor(connection.idle_inhibit(), surface_);
+  // Both are opaque all over: the compositor need not paint what lies under them, the
+  // stretched backdrop under the picture least of all.
+  wl_region* everywhere = wl_compositor_create_region(connection.compositor());
+  wl_region_add(everywhere, 0, 0, INT32_MAX, INT32_MAX);
+  wl_surface_set_opaque_region(surface_, everywhere);
+  if (picture_surface_ != surface_) wl_surface_set_opaque_region(picture_surface_, everywhere);
+  wl_region_destroy(everywhere);
   // The first commit has no buffer: it asks the compositor for the window's size.
   wl_surface_commit(surface_);
 }
@@ -118,10 +139,21 @@ WaylandWindow::~WaylandWindow() {
   if (idle_inhibitor_ != nullptr) zwp_idle_inhibitor_v1_destroy(idle_inhibitor_);
   if (fractional_scale_ != nullptr) wp_fractional_scale_v1_destroy(fractional_scale_);
   if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
+  if (subsurface_ != nullptr) wl_subsurface_destroy(subsurface_);
+  if (picture_surface_ != surface_) wl_surface_destroy(picture_surface_);
+  if (backdrop_viewport_ != nullptr) wp_viewport_destroy(backdrop_viewport_);
+  backdrop_.reset();
   if (toplevel_ != nullptr) xdg_toplevel_destroy(toplevel_);
   if (xdg_surface_ != nullptr) xdg_surface_destroy(xdg_surface_);
   if (surface_ != nullptr) wl_surface_destroy(surface_);
   connection_.flush();
+}
+
+int WaylandWindow::area_width() const {
+  return area_width_ > 0 ? area_width_ : fallback_width;
+}
+int WaylandWindow::area_height() const {
+  return area_height_ > 0 ? area_height_ : fallback_height;
 }
 
 SurfaceScale WaylandWindow::scale() const {
@@ -138,12 +170,9 @@ SurfaceScale WaylandWindow::scale() const {
   return {whole_scale(largest, expected) * SurfaceScale::unit, fractional};
 }
 
-void WaylandWindow::follow_plan() {
-  const int width = area_width_ > 0 ? area_width_ : fallback_width;
-  const int height = area_height_ > 0 ? area_height_ : fallback_height;
-  const SurfaceScale surface_scale = scale();
-  const SurfacePlan plan = plan_surface(width, height, surface_scale, mode_);
-  if (plan == plan_) return;
+bool WaylandWindow::follow_plan() {
+  const SurfacePlan plan = plan_surface(area_width(), area_height(), scale(), mode_);
+  if (plan == plan_) return false;
   // The old buffers go before the new ones are made: memory for two pictures, never four.
   buffers_.clear();
   plan_ = plan;
@@ -152,27 +181,43 @@ void WaylandWindow::follow_plan() {
   if (viewport_ != nullptr)
     wp_viewport_set_destination(viewport_, plan.surface_width, plan.surface_height);
   else if (connection_.compositor_version() >= 3)
-    wl_surface_set_buffer_scale(surface_, plan.buffer_width / plan.surface_width);
+    wl_surface_set_buffer_scale(picture_surface_, plan.buffer_width / plan.surface_width);
+  return true;
+}
+
+void WaylandWindow::show_backdrop() {
+  const int width = area_width();
+  const int height = area_height();
+  wp_viewport_set_destination(backdrop_viewport_, width, height);
+  // The position is the backdrop's state: it moves the picture with the backdrop's commit.
+  wl_subsurface_set_position(subsurface_, (width - plan_.surface_width) / 2,
+                             (height - plan_.surface_height) / 2);
+  // The window is the backdrop, also while the picture still has its size from before a
+  // resize, which reaches beyond a smaller backdrop until its next buffer.
+  xdg_surface_set_window_geometry(xdg_surface_, 0, 0, width, height);
+  wl_surface_attach(surface_, backdrop_->handle(), 0, 0);
+  wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+  wl_surface_commit(surface_);
 }
 
 void WaylandWindow::send(ShmBuffer& buffer, const PictureLayout& damage) {
-  wl_surface_attach(surface_, buffer.handle(), 0, 0);
+  wl_surface_attach(picture_surface_, buffer.handle(), 0, 0);
   if (connection_.compositor_version() >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
-    wl_surface_damage_buffer(surface_, damage.x, damage.y, damage.width, damage.height);
+    wl_surface_damage_buffer(picture_surface_, damage.x, damage.y, damage.width, damage.height);
   else
-    wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
-  frame_ = wl_surface_frame(surface_);
+    wl_surface_damage(picture_surface_, 0, 0, INT32_MAX, INT32_MAX);
+  frame_ = wl_surface_frame(picture_surface_);
   wl_callback_add_listener(frame_, listener_of<wl_callback_listener>([](auto& listener) {
                              listener.done = Listeners::frame_done;
                            }),
                            this);
-  wl_surface_commit(surface_);
+  wl_surface_commit(picture_surface_);
   buffer.hand_over();
 }
 
 PresentOutcome WaylandWindow::present(Screen& screen, bool everything) {
   if (!configured_ || frame_ != nullptr) return PresentOutcome::not_now();
-  follow_plan();
+  if (follow_plan()) commit_due_ = true;
   if (everything) damage_.blank_all();
   std::array<bool, BufferChoice::most_buffers> held{};
   for (size_t i = 0; i < buffers_.size(); ++i) held[i] = buffers_[i]->held();
@@ -188,8 +233,7 @@ PresentOutcome WaylandWindow::present(Screen& screen, bool everything) {
   const PixelArea changed = area_to_present(screen);
   const TwoBufferDamage::Drawing drawing = damage_.to_draw(choice.index, changed);
   if (drawing.area.empty()) {
-    // Nothing to draw; an answered configure still takes effect with a commit.
-    if (commit_due_) wl_surface_commit(surface_);
+    if (commit_due_ && backdrop_ == nullptr) wl_surface_commit(surface_);
   } else {
     const PictureScaler::Colours colours = colour_table(screen.palette, xrgb_of);
     const PixelTarget target{buffer.pixels(), buffer.width(), buffer.height(),
@@ -198,6 +242,9 @@ PresentOutcome WaylandWindow::present(Screen& screen, bool everything) {
     damage_.drawn(choice.index, changed);
     send(buffer, drawn);
   }
+  // An answered configure takes effect with the window's next commit. The backdrop's comes
+  // after the picture's, so that the window is never seen with the picture of a larger size.
+  if (commit_due_ && backdrop_ != nullptr) show_backdrop();
   commit_due_ = false;
   if (!connection_.flush()) return PresentOutcome::failed(connection_.failure());
   screen.mark_shown();

@@ -14,6 +14,7 @@
 
 struct wl_callback;
 struct wl_output;
+struct wl_subsurface;
 struct wl_surface;
 struct wp_fractional_scale_v1;
 struct wp_viewport;
@@ -25,10 +26,13 @@ namespace vorella {
 
 class WaylandConnection;
 
-// The show's full-screen xdg-shell window: a surface the size of the picture, which the
-// compositor centres on black, drawn at the output's own pixels into at most two wl_shm
-// buffers. A picture is sent only after the compositor's frame callback for the one before,
-// with only what changed drawn and marked as damage.
+// The show's full-screen xdg-shell window: a surface the size of the picture, drawn at the
+// output's own pixels into at most two wl_shm buffers. A picture is sent only after the
+// compositor's frame callback for the one before, with only what changed drawn and marked as
+// damage. Not every compositor centres a full-screen surface smaller than its output (kwin puts
+// it in the corner), so where subsurfaces and viewports are offered the window is a black
+// backdrop of one pixel stretched over the output, with the picture centred on it as a
+// subsurface; elsewhere the picture's surface is the window, and the compositor places it.
 class WaylandWindow : public Presenter {
  public:
   WaylandWindow(WaylandConnection& connection, ScaleMode mode);
@@ -52,13 +56,23 @@ class WaylandWindow : public Presenter {
  private:
   struct Listeners;
   SurfaceScale scale() const;
-  // Makes the buffers and the surface's scale fit the plan of the current size and scale.
-  void follow_plan();
+  // The full-screen area in surface units: as configured, else the picture's own size.
+  int area_width() const;
+  int area_height() const;
+  // Makes the buffers and the surface's scale fit the plan of the current size and scale;
+  // whether anything changed.
+  bool follow_plan();
+  // The backdrop over the whole area, with the picture centred on it.
+  void show_backdrop();
   void send(ShmBuffer& buffer, const PictureLayout& damage);
 
   WaylandConnection& connection_;
   ScaleMode mode_;
-  wl_surface* surface_ = nullptr;
+  wl_surface* surface_ = nullptr;          // the window's
+  wl_surface* picture_surface_ = nullptr;  // the picture's: the window's, or a subsurface
+  wl_subsurface* subsurface_ = nullptr;
+  wp_viewport* backdrop_viewport_ = nullptr;
+  std::unique_ptr<ShmBuffer> backdrop_;
   xdg_surface* xdg_surface_ = nullptr;
   xdg_toplevel* toplevel_ = nullptr;
   wp_viewport* viewport_ = nullptr;
