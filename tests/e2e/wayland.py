@@ -81,10 +81,15 @@ class Compositor:
                                          in os.walk(self.folder) for n in dirs + files]:
                 os.chown(path, self.user.pw_uid, self.user.pw_gid)
         self.log_path = os.path.join(self.folder, "compositor.log")
-        log = open(self.log_path, "wb")
-        command = self.command()
-        user = self.as_user()
         self.helpers = []
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+
+    def start(self):
+        user = self.as_user()
         if self.dbus:
             # A session bus of their own (as dbus-run-session gives), and one that stands for
             # the system bus: without it GNOME Shell stops at its start where the machine has
@@ -97,24 +102,18 @@ class Compositor:
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **user))
                 harness.wait_until(lambda: os.path.exists(path), harness.HANG_GUARD_S, 0.05,
                                    "the compositor's " + bus.replace("_", " "))
-        try:
-            self.process = subprocess.Popen(command, cwd=self.home, env=self.env(),
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen(self.command(), cwd=self.home, env=self.env(),
                                             stdin=subprocess.DEVNULL, stdout=log,
                                             stderr=subprocess.STDOUT, **user)
-        finally:
-            log.close()
-        try:
-            harness.wait_until(lambda: self.socket_path() or self.process.poll() is not None,
-                               harness.HANG_GUARD_S, 0.1, "the %s socket" % self.name)
-            if self.process.poll() is not None:
-                raise CannotStart("%s ended at its start with status %d: %s" % (
-                    self.name, self.process.returncode, self.log_tail()))
-            harness.wait_until(self.ready, harness.HANG_GUARD_S, 0.2,
-                               "%s's output on the X display" % self.name)
-            self.after_start()
-        except BaseException:
-            self.stop()
-            raise
+        harness.wait_until(lambda: self.socket_path() or self.process.poll() is not None,
+                           harness.HANG_GUARD_S, 0.1, "the %s socket" % self.name)
+        if self.process.poll() is not None:
+            raise CannotStart("%s ended at its start with status %d: %s" % (
+                self.name, self.process.returncode, self.log_tail()))
+        harness.wait_until(self.ready, harness.HANG_GUARD_S, 0.2,
+                           "%s's output on the X display" % self.name)
+        self.after_start()
 
     # What each compositor has of its own.
     def prepare(self):
@@ -248,7 +247,7 @@ class Compositor:
     def stop(self):
         if hasattr(self, "process"):
             harness.stop_process(self.process)
-        for helper in getattr(self, "helpers", []):
+        for helper in self.helpers:
             harness.stop_process(helper)
         shutil.rmtree(self.folder, ignore_errors=True)
 
