@@ -82,10 +82,12 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, ScaleMode mode)
       backdrop_->pixels()[0] = opaque;  // black
       backdrop_viewport_ = wp_viewporter_get_viewport(connection.viewporter(), surface_);
       picture_surface_ = wl_compositor_create_surface(connection.compositor());
+      // Synchronised, as a subsurface starts: each picture shows with the backdrop's next
+      // commit, which follows at once. A compositor repaints a desynchronised one at greater
+      // cost (weston's pixman renderer takes half as much CPU again), and a resize shows new
+      // sizes and places together.
       subsurface_ =
           wl_subcompositor_get_subsurface(connection.subcompositor(), picture_surface_, surface_);
-      // Its pictures show as they are committed, not with the backdrop's next commit.
-      wl_subsurface_set_desync(subsurface_);
     }
   }
   wl_surface_add_listener(picture_surface_, listener_of<wl_surface_listener>([](auto& listener) {
@@ -186,17 +188,18 @@ bool WaylandWindow::follow_plan() {
 }
 
 void WaylandWindow::show_backdrop() {
-  const int width = area_width();
-  const int height = area_height();
-  wp_viewport_set_destination(backdrop_viewport_, width, height);
-  // The position is the backdrop's state: it moves the picture with the backdrop's commit.
-  wl_subsurface_set_position(subsurface_, (width - plan_.surface_width) / 2,
-                             (height - plan_.surface_height) / 2);
-  // The window is the backdrop, also while the picture still has its size from before a
-  // resize, which reaches beyond a smaller backdrop until its next buffer.
-  xdg_surface_set_window_geometry(xdg_surface_, 0, 0, width, height);
-  wl_surface_attach(surface_, backdrop_->handle(), 0, 0);
-  wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+  if (commit_due_) {
+    const int width = area_width();
+    const int height = area_height();
+    wp_viewport_set_destination(backdrop_viewport_, width, height);
+    wl_subsurface_set_position(subsurface_, (width - plan_.surface_width) / 2,
+                               (height - plan_.surface_height) / 2);
+    // The window is the backdrop, also while the picture still has its size from before a
+    // resize (no new picture could be drawn yet).
+    xdg_surface_set_window_geometry(xdg_surface_, 0, 0, width, height);
+    wl_surface_attach(surface_, backdrop_->handle(), 0, 0);
+    wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+  }
   wl_surface_commit(surface_);
 }
 
@@ -217,7 +220,8 @@ void WaylandWindow::send(ShmBuffer& buffer, const PictureLayout& damage) {
 
 PresentOutcome WaylandWindow::present(Screen& screen, bool everything) {
   if (!configured_ || frame_ != nullptr) return PresentOutcome::not_now();
-  if (follow_plan()) commit_due_ = true;
+  const bool replanned = follow_plan();
+  if (replanned) commit_due_ = true;
   if (everything) damage_.blank_all();
   std::array<bool, BufferChoice::most_buffers> held{};
   for (size_t i = 0; i < buffers_.size(); ++i) held[i] = buffers_[i]->held();
@@ -242,9 +246,15 @@ PresentOutcome WaylandWindow::present(Screen& screen, bool everything) {
     damage_.drawn(choice.index, changed);
     send(buffer, drawn);
   }
-  // An answered configure takes effect with the window's next commit. The backdrop's comes
-  // after the picture's, so that the window is never seen with the picture of a larger size.
-  if (commit_due_ && backdrop_ != nullptr) show_backdrop();
+  // An answered configure takes effect with the window's next commit; the backdrop's also
+  // brings the picture's committed before it.
+  if (backdrop_ != nullptr && replanned && !drawing.area.empty()) {
+    // The picture of the new size before the backdrop's commit, not with it: weston places
+    // the window by the size it has with the subsurfaces as they are when the backdrop comes.
+    wl_subsurface_set_desync(subsurface_);
+    wl_subsurface_set_sync(subsurface_);
+  }
+  if (backdrop_ != nullptr && (commit_due_ || !drawing.area.empty())) show_backdrop();
   commit_due_ = false;
   if (!connection_.flush()) return PresentOutcome::failed(connection_.failure());
   screen.mark_shown();

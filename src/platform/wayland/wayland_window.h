@@ -62,7 +62,8 @@ class WaylandWindow : public Presenter {
   // Makes the buffers and the surface's scale fit the plan of the current size and scale;
   // whether anything changed.
   bool follow_plan();
-  // The backdrop over the whole area, with the picture centred on it.
+  // Commits the backdrop, and with it the picture committed before; after a configure, first
+  // stretched over the whole area with the picture centred on it.
   void show_backdrop();
   void send(ShmBuffer& buffer, const PictureLayout& damage);
 
