@@ -9,10 +9,20 @@ enable_language(C)
 set(VORELLA_PROTOCOLS_OUT ${CMAKE_BINARY_DIR}/wayland-protocols)
 file(MAKE_DIRECTORY ${VORELLA_PROTOCOLS_OUT})
 set(VORELLA_PROTOCOL_SOURCES)
-foreach(protocol stable/xdg-shell/xdg-shell stable/viewporter/viewporter
-        staging/fractional-scale/fractional-scale-v1 unstable/idle-inhibit/idle-inhibit-unstable-v1)
+# Each by its folder and file; looked for at every stage, since a protocol moves from unstable
+# to staging to stable as wayland-protocols releases go.
+foreach(protocol xdg-shell/xdg-shell viewporter/viewporter fractional-scale/fractional-scale-v1
+        idle-inhibit/idle-inhibit-unstable-v1)
   get_filename_component(name ${protocol} NAME)
-  set(xml ${WAYLAND_PROTOCOLS_DIR}/${protocol}.xml)
+  unset(xml)
+  foreach(stage stable staging unstable)
+    if(NOT xml AND EXISTS ${WAYLAND_PROTOCOLS_DIR}/${stage}/${protocol}.xml)
+      set(xml ${WAYLAND_PROTOCOLS_DIR}/${stage}/${protocol}.xml)
+    endif()
+  endforeach()
+  if(NOT xml)
+    message(FATAL_ERROR "wayland-protocols has no ${name}.xml in ${WAYLAND_PROTOCOLS_DIR}")
+  endif()
   set(header ${VORELLA_PROTOCOLS_OUT}/${name}-client-protocol.h)
   set(code ${VORELLA_PROTOCOLS_OUT}/${name}-protocol.c)
   add_custom_command(OUTPUT ${header} ${code}

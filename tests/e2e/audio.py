@@ -1,7 +1,19 @@
-"""Analyses what SDL's disk audio driver wrote: signed 16-bit mono samples at 48 kHz."""
+"""Analyses what SDL's disk audio driver wrote: signed 16-bit samples at 48 kHz, in the
+device's own channels. SDL 2 opens the device as the program asks, in mono; SDL 3 (and SDL 2's
+names over it) mixes into at least two channels and writes those, the program's one channel in
+each."""
 import array
 
 SAMPLE_RATE = 48000
+
+
+def _mono(samples):
+    """The one channel of the samples: every other sample where each frame of two holds one
+    value twice (a mono tone's edges fall on odd samples too, so mono is not taken for two)."""
+    pairs = len(samples) // 2
+    if any(samples) and all(samples[2 * i] == samples[2 * i + 1] for i in range(pairs)):
+        return samples[:2 * pairs:2]
+    return samples
 
 
 def tones(path, gap_samples=480):
@@ -9,6 +21,7 @@ def tones(path, gap_samples=480):
     samples = array.array("h")
     with open(path, "rb") as f:
         samples.frombytes(f.read())
+    samples = _mono(samples)
     found = []
     start = None
     last = None

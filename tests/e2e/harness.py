@@ -74,6 +74,16 @@ def status_kb(pid, field):
         return None
 
 
+def has_ended(pid):
+    """Whether the process is gone or has ended unreaped: a show whose parent died is left to
+    the PID namespace's first process, which need not reap it (a test runner in a container)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except (FileNotFoundError, ProcessLookupError):
+        return True
+
+
 def read_offset(pid, path):
     """How far the process has read into the file at path, or None while it has it not open."""
     try:
@@ -280,6 +290,8 @@ class Scenario(unittest.TestCase):
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="vorella-e2e-")
+        # Also where the rest of a set-up skips the test, and tearDown is not run.
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
         self.processes = []
         self.shots = 0
         self.program = None
@@ -377,6 +389,23 @@ def unprivileged_user():
                         "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin", TEST_USER],
                        capture_output=True, timeout=60)  # may race another run: look again
         return pwd.getpwnam(TEST_USER)
+
+
+def open_to(folder, user):
+    """Lets the user (a pwd entry; None: this process's own) read and run what the folder holds:
+    the folder, a private temporary one, goes to the user's group. Another user cannot reach
+    the checkout wherever it lies (under /root, say), so what that user runs is copied into
+    such a folder first. Skips the test where the user still cannot reach the folder (a
+    temporary folder inside one that is closed to the user)."""
+    if user is None:
+        return
+    os.chown(folder, -1, user.pw_gid)
+    os.chmod(folder, 0o750)
+    reached = subprocess.run(["test", "-r", folder, "-a", "-x", folder], user=user.pw_uid,
+                             group=user.pw_gid, extra_groups=[], timeout=30)
+    if reached.returncode != 0:
+        raise unittest.SkipTest("the user %s cannot reach the temporary folder %s"
+                                % (user.pw_name, folder))
 
 
 # The exit status that CTest counts as a skipped test (SKIP_RETURN_CODE).

@@ -4,6 +4,7 @@ limit that leaves no thread to start."""
 import os
 import pty
 import resource
+import shutil
 import signal
 import subprocess
 import threading
@@ -170,8 +171,11 @@ class NoThreadScenario(harness.Scenario):
         super().setUp()
         self.write("VORELLA.INI", settings_line(5, 12, 40))
         self.write("READVRL.TXT", b"line\r\n")
-        os.chmod(self.dir, 0o755)  # the user reads the settings
         self.user = harness.unprivileged_user()
+        harness.open_to(self.dir, self.user)  # the user reads the settings
+        self.binary = harness.VORELLA
+        if self.user:
+            self.binary = shutil.copy(harness.VORELLA, os.path.join(self.dir, "vorella"))
 
     def start_without_threads(self):
         self.stdout = open(os.path.join(self.dir, "stdout.log"), "wb")
@@ -181,7 +185,7 @@ class NoThreadScenario(harness.Scenario):
         # Set after the change of user (subprocess switches it before preexec_fn), so that the
         # program itself still starts.
         self.program = subprocess.Popen(
-            [harness.VORELLA], cwd=self.dir, stdin=subprocess.DEVNULL, stdout=self.stdout,
+            [self.binary], cwd=self.dir, stdin=subprocess.DEVNULL, stdout=self.stdout,
             stderr=self.stderr, env=self.env(),
             preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NPROC, (0, 0)), **user)
         self.processes.append(self.program)

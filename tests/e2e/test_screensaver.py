@@ -130,7 +130,7 @@ class DaemonScenario(harness.Scenario):
         if not BUILD:
             self.skipTest("VORELLA_BUILD_DIR is not set")
         self.user = harness.unprivileged_user()  # the daemon runs no display mode as root
-        os.chmod(self.dir, 0o755)  # the daemon's user reads the install
+        harness.open_to(self.dir, self.user)  # the daemon's user reads the install
         self.prefix = os.path.join(self.dir, "prefix")
         subprocess.run(["cmake", "--install", BUILD, "--prefix", self.prefix], check=True,
                        stdout=subprocess.DEVNULL, timeout=120)
@@ -189,8 +189,7 @@ class DaemonScenario(harness.Scenario):
         wait_until(lambda: "(vorella) exited" in self.log(), self.cycle_s + 30, 0.5, "a cycle")
         self.assertEqual(self.command("-deactivate").returncode, 0)
         pids = self.show_pids()
-        wait_until(lambda: not any(os.path.exists("/proc/%d" % pid) for pid in pids), HANG_GUARD_S,
-                   0.2,
+        wait_until(lambda: all(harness.has_ended(pid) for pid in pids), HANG_GUARD_S, 0.2,
                    "every show to end")
         gone = self.wait_for_picture(lambda p: p.count(background) == 0, HANG_GUARD_S,
                                      "the screen unblanked")

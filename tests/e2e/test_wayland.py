@@ -35,7 +35,6 @@ class WaylandShow(TitleChecks, harness.ShowFolderScenario):
         try:
             self.compositor = self.compositor_class(self.xvfb, *OUTPUT)
         except wayland.CannotStart as reason:
-            shutil.rmtree(self.dir, ignore_errors=True)  # tearDown does not run after a skip
             self.skipTest("%s cannot start here: %s" % (self.compositor_class.name, reason))
 
     def tearDown(self):
@@ -104,8 +103,8 @@ class WaylandShow(TitleChecks, harness.ShowFolderScenario):
         wait_until(lambda: self.read("VORELLA.INI") == settings_line(6, 12, 40), HANG_GUARD_S,
                    what="the saved levels")
         self.key("Escape")
-        status, out, _ = self.finish()  # the disk sound driver speaks on stderr of its file
-        self.assertEqual((status, out), (0, b""))
+        status, out, err = self.finish()
+        self.assertEqual((status, out, err), (0, b"", b""))  # the beep's SDL audio says nothing
 
     def test_a_held_key_repeats_at_the_compositors_pace(self):
         # The X server's own repeat is off, so only the window's repeat, at the pace of the

@@ -10,6 +10,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import unittest
 
 import harness
 
@@ -80,6 +81,11 @@ class Compositor:
             for path in [self.folder] + [os.path.join(top, n) for top, dirs, files
                                          in os.walk(self.folder) for n in dirs + files]:
                 os.chown(path, self.user.pw_uid, self.user.pw_gid)
+            try:
+                harness.open_to(self.folder, self.user)
+            except unittest.SkipTest as reason:
+                shutil.rmtree(self.folder, ignore_errors=True)
+                raise CannotStart(str(reason)) from None
         self.log_path = os.path.join(self.folder, "compositor.log")
         self.helpers = []
         try:

@@ -9,8 +9,9 @@ import unittest
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 SCRIPT = os.path.join(ROOT, "scripts", "measure-figures")
 README = os.path.join(ROOT, "README.md")
-FRESH = """# check-fresh-debian 0123abcd: NAME VALUE UNIT
+FRESH_12 = """# check-fresh-debian --suite bookworm 0123abcd: NAME VALUE UNIT
 fresh_root_time 43 s
+debian_release 12.13 bookworm
 run_setup_download 301 MB
 run_setup_disk 1234.4 MB
 run_setup_packages 412 packages
@@ -18,6 +19,16 @@ test_setup_download 705 MB
 test_setup_disk 2.6 GB
 make_run_time 95 s
 make_test_time 1,250 s
+"""
+FRESH_13 = """# check-fresh-debian --suite trixie 0123abcd: NAME VALUE UNIT
+fresh_root_time 51 s
+debian_release 13.8 trixie
+run_setup_download 324.4 MB
+run_setup_disk 1,277 MB
+test_setup_download 522 MB
+test_setup_disk 2,799 MB
+make_run_time 101 s
+make_test_time 1,380 s
 """
 
 
@@ -37,9 +48,11 @@ class MeasureFiguresTest(unittest.TestCase):
         shutil.copy(README, self.readme)
         self.site = os.path.join(self.folder, "site")
         os.mkdir(self.site)
-        self.fresh = os.path.join(self.folder, "figures")
-        with open(self.fresh, "w") as f:
-            f.write(FRESH)
+        self.fresh = os.path.join(self.folder, "figures-12")
+        self.fresh_13 = os.path.join(self.folder, "figures-13")
+        for path, text in ((self.fresh, FRESH_12), (self.fresh_13, FRESH_13)):
+            with open(path, "w") as f:
+                f.write(text)
 
     def tearDown(self):
         shutil.rmtree(self.folder)
@@ -76,13 +89,19 @@ class MeasureFiguresTest(unittest.TestCase):
         self.assertIn("(stale)", result.stdout)
         self.assertEqual(self.text(), read(README), "--check rewrote the README")
 
-        result = run("--readme", self.readme, "--site", self.site, "--fresh", self.fresh)
+        result = run("--readme", self.readme, "--site", self.site, "--fresh", self.fresh_13,
+                     "--fresh", self.fresh)
         self.assertEqual(result.returncode, 0, result.stderr)
         text = self.text()
-        block = text[text.index("<!-- figures:"):text.index("<!-- /figures -->")]
-        for written in ("downloads 301 MB", "takes 1,234 MB", "adds 705 MB", "2,600 MB",
-                        "`make run` took 95 s", "`make test` 1,250 s"):
-            self.assertIn(written, " ".join(block.split()))
+        block = " ".join(text[text.index("<!-- figures:"):text.index("<!-- /figures -->")].split())
+        for written in ("Debian 13 of only the required and important packages, the set-up of "
+                        "`make run` (sudo, git and make included) downloads 324 MB and takes "
+                        "1,277 MB of disk; `make test` adds 522 MB to download and 2,799 MB",
+                        "Debian 12 the same set-up downloads 301 MB and takes 1,234 MB, and "
+                        "`make test` adds 705 MB and 2,600 MB",
+                        "`make run` took 101 s on 13 (95 s on 12) and `make test` 1,380 s "
+                        "(1,250 s)"):
+            self.assertIn(written, block)
         original = read(README)
         self.assertEqual(text[:text.index("<!-- figures:")],
                          original[:original.index("<!-- figures:")])
@@ -90,12 +109,34 @@ class MeasureFiguresTest(unittest.TestCase):
                          original[original.index("<!-- /figures -->"):])
 
         self.assertEqual(run("--check", "--readme", self.readme, "--site", self.site,
-                             "--fresh", self.fresh).returncode, 0)
+                             "--fresh", self.fresh, "--fresh", self.fresh_13).returncode, 0)
         # The site's size may move a little before the check calls it stale.
         self.write_site(505_000)
         self.assertEqual(run("--check", "--readme", self.readme, "--site", self.site).returncode, 0)
         self.write_site(520_000)
         self.assertEqual(run("--check", "--readme", self.readme, "--site", self.site).returncode, 1)
+
+    def test_one_release_alone_keeps_the_other_and_an_older_file_is_of_debian_12(self):
+        before = self.text()
+        older = FRESH_12.replace("debian_release 12.13 bookworm\n", "")
+        with open(self.fresh, "w") as f:
+            f.write(older)
+        result = run("--readme", self.readme, "--fresh", self.fresh)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("run_download_12 301\n", result.stdout)
+        self.assertRegex(result.stdout, r"run_download_13 [0-9,]+ \(kept\)")
+        self.assertNotEqual(self.text(), before)
+
+    def test_two_runs_of_one_release_or_another_release_are_refused(self):
+        result = run("--readme", self.readme, "--fresh", self.fresh, "--fresh", self.fresh)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("are both of Debian 12", result.stderr)
+        with open(self.fresh, "w") as f:
+            f.write(FRESH_12.replace("12.13 bookworm", "11.11 bullseye"))
+        result = run("--readme", self.readme, "--fresh", self.fresh)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("is of Debian 11, not of 13 or 12", result.stderr)
+        self.assertEqual(self.text(), read(README))
 
     def test_a_rewrite_keeps_what_was_not_measured(self):
         before = run("--check", "--readme", self.readme).stdout

@@ -4,6 +4,7 @@ import filecmp
 import glob
 import gzip
 import os
+import pwd
 import re
 import resource
 import shutil
@@ -207,12 +208,17 @@ def file_size_limit(size):
     return limit
 
 
-def as_unprivileged_user():
+def unprivileged_user():
     """Root writes into read-only folders, so a root test runs the launcher as nobody."""
-    if os.geteuid() == 0:
+    return pwd.getpwnam("nobody") if os.geteuid() == 0 else None
+
+
+def as_unprivileged_user():
+    user = unprivileged_user()
+    if user:
         os.setgroups([])
-        os.setgid(65534)
-        os.setuid(65534)
+        os.setgid(user.pw_gid)
+        os.setuid(user.pw_uid)
 
 
 class PlacesTest(unittest.TestCase):
@@ -452,7 +458,7 @@ class PlacesTest(unittest.TestCase):
     def test_a_read_only_folder_with_settings_starts_the_show(self):
         # The show copes without its read-me; only settings that cannot be made stop the start.
         for top in (self.top, self.home, self.prefix):
-            os.chmod(top, 0o755)
+            harness.open_to(top, unprivileged_user())
         for read_me in (None, "/gone/share/vorella/READVRL.TXT"):
             with self.subTest(read_me=read_me):
                 # Writable again for the test itself, which need not be root.

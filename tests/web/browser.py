@@ -39,18 +39,17 @@ def sandbox_refused():
             "(%s)" % (probe.stderr.strip() or "unshare --user failed"))
 
 
-def needs_browser():
-    """Skips unless the site is built and Chromium with its driver is installed."""
-    missing = [name for name, path in (("em++", shutil.which("em++")), ("chromium", CHROMIUM),
-                                       ("chromedriver", CHROMEDRIVER))
+def browser_missing():
+    """Why Chromium cannot be driven here (not installed, or its sandbox refused), or None. Under
+    an interpreter without Selenium the script runs again under Debian's python3, where
+    python3-selenium lives."""
+    missing = [name for name, path in (("chromium", CHROMIUM), ("chromedriver", CHROMEDRIVER))
                if not path or not os.path.exists(path)]
     if missing:
-        print("SKIP: %s not installed (scripts/install-deps web)" % ", ".join(missing))
-        sys.exit(SKIP)
+        return "%s not installed (scripts/install-deps web)" % ", ".join(missing)
     refused = sandbox_refused()
     if refused:
-        print("SKIP: " + refused)
-        sys.exit(SKIP)
+        return refused
     try:
         import selenium  # noqa: F401
     except ImportError:
@@ -58,12 +57,45 @@ def needs_browser():
         if os.path.realpath(sys.executable) != os.path.realpath(debian_python) and \
                 os.path.exists(debian_python):
             os.execv(debian_python, [debian_python] + sys.argv)
-        raise
+        return "python3-selenium not installed (scripts/install-deps web)"
+    return None
+
+
+def needs_browser():
+    """Skips unless the site is built and Chromium with its driver is installed."""
+    missing = "em++ not installed (scripts/install-deps web)" if not shutil.which("em++") \
+        else browser_missing()
+    if missing:
+        print("SKIP: " + missing)
+        sys.exit(SKIP)
     if not os.path.isfile(os.path.join(SITE, "index.html")):
         raise SystemExit("%s is not built: make web" % SITE)
 
 
 stop_process = harness.stop_process
+
+
+class BrowserHome:
+    """A browser's own folder, removed at the end: its profile, and a home with a download
+    folder, so that nothing the browser writes (crash reports, caches, downloads) lands in the
+    home of the user who runs the tests."""
+
+    def __init__(self, prefix):
+        self.folder = tempfile.mkdtemp(prefix=prefix)
+        self.profile = os.path.join(self.folder, "profile")
+        self.home = os.path.join(self.folder, "home")
+        self.downloads = os.path.join(self.home, "Downloads")
+        for path in (self.profile, self.downloads):
+            os.makedirs(path)
+
+    def environment(self):
+        environment = {name: value for name, value in os.environ.items()
+                       if not name.startswith("XDG_") or name == "XDG_RUNTIME_DIR"}
+        environment["HOME"] = self.home
+        return environment
+
+    def remove(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 class SiteServer:
@@ -150,18 +182,26 @@ class Browser(PageDriver):
     def __init__(self, width=1000, height=750, before_page=None, phone=False):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
-        self.profile = tempfile.mkdtemp(prefix="vorella-web-profile-")
+        self.home = BrowserHome("vorella-web-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for argument in ("--headless=new", "--disable-gpu", "--no-first-run",
                          "--disable-background-networking", "--disable-component-update",
-                         "--disable-sync", "--user-data-dir=" + self.profile,
+                         "--disable-sync", "--disable-breakpad",
+                         "--user-data-dir=" + self.home.profile,
                          "--window-size=%d,%d" % (width, height)):
             options.add_argument(argument)
+        options.add_experimental_option("prefs", {
+            "download.default_directory": self.home.downloads,
+            "download.prompt_for_download": False})
         if os.getuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
-        self.service = Service(CHROMEDRIVER)
-        self.driver = webdriver.Chrome(service=self.service, options=options)
+        self.service = Service(CHROMEDRIVER, env=self.home.environment())
+        try:
+            self.driver = webdriver.Chrome(service=self.service, options=options)
+        except BaseException:
+            self.home.remove()
+            raise
         if phone:
             # A phone held upright: 390 x 844 at three device pixels to the CSS pixel, touch only.
             self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
@@ -176,7 +216,7 @@ class Browser(PageDriver):
         try:
             self.driver.quit()
         finally:
-            shutil.rmtree(self.profile, ignore_errors=True)
+            self.home.remove()
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)

@@ -12,7 +12,6 @@ import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 
 import browser
 from browser import wait_until
@@ -135,8 +134,10 @@ class Firefox(browser.PageDriver):
     CSS pixels, at the given device pixels per CSS pixel."""
 
     def __init__(self, width=1000, height=750, device_pixel_ratio=1):
-        self.profile = tempfile.mkdtemp(prefix="vorella-firefox-profile-")
-        preferences = dict(PREFERENCES)
+        self.home = browser.BrowserHome("vorella-web-firefox-")
+        self.profile = self.home.profile
+        preferences = dict(PREFERENCES, **{"browser.download.folderList": 2,
+                                           "browser.download.dir": self.home.downloads})
         if device_pixel_ratio != 1:
             preferences["layout.css.devPixelsPerPx"] = str(device_pixel_ratio)
         with open(os.path.join(self.profile, "user.js"), "w") as f:
@@ -147,7 +148,7 @@ class Firefox(browser.PageDriver):
             [FIREFOX, "--headless", "--marionette", "--no-remote", "--profile", self.profile,
              "about:blank"],
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
-            env=dict(os.environ, MOZ_CRASHREPORTER_DISABLE="1"))
+            env=dict(self.home.environment(), MOZ_CRASHREPORTER_DISABLE="1"))
         self.client = None
         try:
             port_file = os.path.join(self.profile, "MarionetteActivePort")
@@ -193,7 +194,7 @@ class Firefox(browser.PageDriver):
         finally:
             browser.stop_process(self.process)
             self.log.close()
-            shutil.rmtree(self.profile, ignore_errors=True)
+            self.home.remove()
 
     def js(self, script, *args):
         return self.client.command("WebDriver:ExecuteScript",

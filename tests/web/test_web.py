@@ -305,12 +305,26 @@ class SettingsFaultScenario(PageScenario):
                 self.assertEqual(self.browser.local_storage(), value)  # left as it was
 
     def test_storage_refused_at_start(self):
-        self.browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
-            Storage.prototype.getItem = function () {
-              throw new DOMException('storage is off', 'SecurityError');
-            };"""})
-        self.start()
-        self.expect_report("Path/File access error")
+        # Each way a browser keeps its storage from a page: reads refused, the storage itself
+        # refused (site data blocked), no storage at all.
+        refusals = (
+            ("reads", "Storage.prototype.getItem = function () {"
+                      "  throw new DOMException('storage is off', 'SecurityError'); };"),
+            ("site data blocked", "Object.defineProperty(window, 'localStorage', { get() {"
+                                  "  throw new DOMException('access denied', 'SecurityError');"
+                                  "} });"),
+            ("none", "Object.defineProperty(window, 'localStorage', { value: null });"),
+        )
+        for name, script in refusals:
+            with self.subTest(refused=name):
+                self.browser.quit()
+                self.browser = browser.Browser(before_page=script)
+                self.start()
+                self.expect_report("Path/File access error")
+                reason = self.browser.driver.find_element("id", "end").text
+                print("storage refused (%s), the page says: %r" % (name, reason))
+                self.assertIn("the browser refuses its storage", reason)
+                self.assertIn("Allow this site to store data", reason)
 
     def test_no_room_left_when_saving(self):
         self.start()
@@ -322,6 +336,78 @@ class SettingsFaultScenario(PageScenario):
         self.browser.type("k\r")
         self.expect_report("Disk full")
         self.assertEqual(self.browser.local_storage().encode(), data_file("VORELLA.INI"))
+
+
+class StartFailureScenario(PageScenario):
+    """A page that cannot start says in words what failed and what to do: never a black page."""
+
+    def expect_failure(self, *words):
+        self.browser.wait_for_state("failed")
+        end = self.browser.driver.find_element("id", "end")
+        self.assertTrue(end.is_displayed())
+        self.assertTrue(self.browser.js("return document.getElementById('screen').hidden"))
+        print("the page says: %r" % end.text)
+        for word in words:
+            self.assertIn(word, end.text)
+        return end.text
+
+    def broken_site(self, change):
+        """A copy of the site (its plain files: the server would send a compressed copy as
+        it was) with change(folder) made to it, served on its own."""
+        folder = tempfile.mkdtemp(prefix="vorella-web-broken-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        for name in os.listdir(browser.SITE):
+            if not name.endswith((".gz", ".br")):
+                shutil.copy(os.path.join(browser.SITE, name), folder)
+        change(folder)
+        server = browser.SiteServer(folder)
+        self.addCleanup(server.stop)
+        return server.url
+
+    @staticmethod
+    def without_helper(name):
+        def change(folder):
+            path = os.path.join(folder, "vorella.js")
+            with open(path) as f:
+                script, count = re.subn(r"\b(function|var) %s\b" % name, r"\1 %s_left_out" % name,
+                                        f.read())
+            assert count == 1, "%s is defined %d times in vorella.js" % (name, count)
+            with open(path, "w") as f:
+                f.write(script)
+        return change
+
+    @staticmethod
+    def without_file(name):
+        return lambda folder: os.remove(os.path.join(folder, name))
+
+    def test_a_site_that_cannot_start_its_program(self):
+        for change, cause in ((self.without_helper("lengthBytesUTF8"),
+                               "lengthBytesUTF8 is not defined"),
+                              (self.without_file("vorella.wasm"), "fetching of the wasm failed"),
+                              (self.without_file("vorella.js"), "vorella.js did not load")):
+            with self.subTest(cause=cause):
+                self.browser.open(self.broken_site(change))
+                self.expect_failure("could not start the show", cause, "Reload the page",
+                                    "build it again (make web)", "Start again")
+
+    def test_opened_from_a_file(self):
+        page = "file://" + os.path.join(browser.SITE, "index.html")
+        self.browser.open(page)
+        text = self.expect_failure("could not start the show", "opened from a file (%s)" % page,
+                                   "make web-serve")
+        self.assertNotIn("Start again", text)  # a reload cannot help
+
+    def test_in_a_sandboxed_frame(self):
+        self.browser.open(self.server.url + "no-such-page")
+        self.browser.js("const frame = document.createElement('iframe');"
+                        "frame.sandbox = 'allow-scripts'; frame.src = arguments[0];"
+                        "frame.style.width = '800px'; frame.style.height = '600px';"
+                        "document.body.append(frame);", self.server.url)
+        self.browser.driver.switch_to.frame(
+            self.browser.driver.find_element("tag name", "iframe"))
+        text = self.expect_failure("could not start the show", "sandboxed frame",
+                                   "Open the page on its own: " + self.server.url)
+        self.assertNotIn("Start again", text)
 
 
 class RenderScenario(PageScenario):

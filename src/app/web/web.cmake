@@ -32,7 +32,9 @@ target_link_options(vorella_web PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=[]
+  # What the page's own JavaScript and the EM_JS calls take from the runtime. Newer releases
+  # leave out every helper not named here; the older ones take these names as well.
+  -sEXPORTED_RUNTIME_METHODS=lengthBytesUTF8,stringToUTF8,UTF8ToString,HEAPU8,HEAP32
 )
 set_target_properties(vorella_web PROPERTIES
   OUTPUT_NAME vorella

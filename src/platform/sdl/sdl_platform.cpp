@@ -46,6 +46,8 @@ int64_t refresh_interval_us(SDL_Window* window, int64_t otherwise_us) {
 SdlPlatform::SdlPlatform() : scale_mode_(scale_mode_from(std::getenv("VORELLA_SCALE"))) {
   install_end_signals();
   ignore_write_signals();
+  quiet_sdl_log();
+  quiet_wayland_log();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // A borderless full-screen window needs no decorations; libdecor would only look for its
@@ -106,16 +108,18 @@ std::optional<std::string> SdlPlatform::open_window() {
 }
 
 std::optional<std::string> SdlPlatform::open_foreign_window(uint32_t window_id) {
+  const auto no_window = [window_id] {
+    char reason[64];
+    std::snprintf(reason, sizeof reason, "no window 0x%x on the X display", unsigned{window_id});
+    return std::string(reason);
+  };
+  if (is_x11_ && !x11_window_exists(window_id)) return no_window();
   // The screensaver daemon's window: drawn into, left to its owner at the end.
   window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t{window_id}));
   if (window_ == nullptr) return sdl_reason("cannot open the window");
   if (!is_x11_) return std::nullopt;
   settle_x_errors(x11_display_of(window_));
-  if (window_was_lost()) {
-    char reason[64];
-    std::snprintf(reason, sizeof reason, "no window 0x%x on the X display", unsigned{window_id});
-    return std::string(reason);
-  }
+  if (window_was_lost()) return no_window();  // gone since it was looked for
   x11_follow_foreign_window(window_);
   return std::nullopt;
 }

@@ -11,4 +11,8 @@ std::string sdl_reason(const std::string& what) {
   return reason;
 }
 
+void quiet_sdl_log() {
+  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+}
+
 }  // namespace vorella

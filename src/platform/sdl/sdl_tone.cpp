@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/sdl/sdl_reason.h"
+
 namespace vorella {
 
 namespace {
@@ -14,12 +16,16 @@ constexpr int16_t amplitude = 6000;
 void say_nothing(const char*, int, const char*, int, const char*, ...) {}
 
 // Without a sound card ALSA writes its lookup failures to standard error, eight lines for one
-// tone; no sound is no message here (the program goes on silently). SDL's own ALSA library
-// is the one told, if it is loaded at all.
+// tone; no sound is no message here (the program goes on silently). SDL 2 links ALSA, SDL 3
+// opens it only as it starts its audio: the library is opened here first, so that the copy SDL
+// gets is the one told, and kept open, so that it keeps what it was told. Without ALSA there
+// is nothing to quiet.
 void quiet_alsa() {
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
-  if (auto set = reinterpret_cast<SetHandler>(::dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")))
+  void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
     set(&say_nothing);
 }
 
@@ -47,8 +53,10 @@ bool SdlTone::open() {
   if (audio_failed_) return false;
   if (!audio_started_) {
     quiet_alsa();
-    // Audio starts SDL's events, whose handlers would take the end signals (on Wayland no
-    // SDL window has set this before).
+    // Where SDL plays only the tone (the Wayland window is the program's own), nothing else
+    // has told SDL this before: its log stays off standard error, and audio starts SDL's
+    // events, whose handlers would take the end signals.
+    quiet_sdl_log();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       audio_failed_ = true;  // no sound: the program goes on silently

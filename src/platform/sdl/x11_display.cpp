@@ -132,6 +132,18 @@ void settle_x_errors(void* display) {
   XSync(static_cast<Display*>(display), False);
 }
 
+bool x11_window_exists(unsigned long window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return true;  // SDL's own attempt says what is wrong
+  // The refusal is this question's answer, not the program's error.
+  const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XWindowAttributes attributes{};
+  const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return exists;
+}
+
 bool x11_window_manager_running() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;

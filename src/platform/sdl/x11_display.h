@@ -41,6 +41,10 @@ void* x11_display_of(void* sdl_window);
 // window reach this watch before SDL hands error handling back to Xlib's default.
 void settle_x_errors(void* display);
 
+// Whether the display that DISPLAY names has the window. SDL 3 (under SDL 2's names) takes in
+// a window that does not exist and then fails when it lets go of it, so this is asked first.
+bool x11_window_exists(unsigned long window);
+
 // Whether a window manager runs on the X display that DISPLAY names. Without one, asking for
 // full screen only makes SDL wait for an answer that never comes.
 bool x11_window_manager_running();

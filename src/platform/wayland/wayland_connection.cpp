@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +43,9 @@ void on_output_scale(void* data, wl_output*, int32_t factor) {
 }  // namespace
 
 std::unique_ptr<WaylandConnection> WaylandConnection::connect(std::string& reason) {
+  // The client library writes its own lines on standard error (a protocol error, a lost
+  // connection); the program says what failed in its one line.
+  wl_log_set_handler_client([](const char*, va_list) {});
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
     const char* name = std::getenv("WAYLAND_DISPLAY");
