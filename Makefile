@@ -47,7 +47,8 @@ test: build
 	scripts/skip-reasons $(RESULTS); \
 	exit $$status
 
-# Every performance figure with its target (about three minutes: the live show runs 60 s).
+# Every performance figure with its target (about fifteen minutes: the live show runs 60 s on
+# X11, and on Wayland under each of five compositors, twice, for 20 s each).
 bench: build
 	bench/run-all $(BUILD)
 

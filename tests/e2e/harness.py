@@ -365,12 +365,16 @@ class Scenario(unittest.TestCase):
         subprocess.run(["xdotool", "key", "--delay", "30", *names], env=self.env(), check=True,
                        timeout=10)
 
-    def screenshot(self):
+    def screen(self):
+        """The whole X screen, kept in the scenario's folder."""
         self.shots += 1
         path = os.path.join(self.dir, "shot-%03d.xwd" % self.shots)
         subprocess.run(["xwd", "-root", "-silent", "-out", path], env=self.env(), check=True,
                        timeout=20)
-        return Screenshot(path).picture()
+        return Screenshot(path)
+
+    def screenshot(self, layout=None):
+        return self.screen().picture(layout)
 
     def window_ids(self):
         result = subprocess.run(["xdotool", "search", "--name", "^Vorella$"], env=self.env(),

@@ -15,6 +15,10 @@ REPORT = re.compile(rb"^\n(.+) in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F
 class TitleChecks:
     def check_title(self):
         title = self.wait_for_picture(lambda p: p.at(4, 4) == (0, 0, 97), HANG_GUARD_S, "the title")
+        self.assert_title(title)
+        return title
+
+    def assert_title(self, title):
         blue = (0, 0, 97)
         self.assertEqual(title.colours() - {blue}, {rgb((63, 63, 21)), rgb((0, 42, 42))})
         for row, first, last, colour in ((7, 36, 42, rgb((63, 63, 21))), (14, 24, 56, rgb((0, 42, 42))),
@@ -23,7 +27,6 @@ class TitleChecks:
             self.assertIn(colour, title.cell_colours(row, first), row)
             self.assertIn(colour, title.cell_colours(row, last), row)
             self.assertEqual(title.cell_colours(row, last + 1), {blue}, row)
-        return title
 
 
 class SmallScreenScenario(TitleChecks, harness.ShowFolderScenario):

@@ -1,83 +1,107 @@
-"""The show on Wayland under weston: its own Wayland window (and SDL's, when asked for), the
-picture where the layout says, keys, and the ends by Esc, by SIGTERM and by the compositor."""
-import os
+"""The show as a Wayland client, under each compositor that starts here (weston, sway, mutter,
+GNOME Shell, kwin_wayland): the title then stars filling the output with the aspect kept, no GL
+library mapped, the panel's keys, key repeat at the compositor's pace, the ends by Esc, by
+SIGTERM and by the compositor going away, a redraw when the output is resized, and SDL's
+Wayland window when it is asked for. A compositor that cannot start here is skipped with the
+reason; and a compositor without xdg_wm_base is the error stop."""
 import re
+import shutil
 import signal
 import subprocess
-import time
 
 from e2e import harness
+from e2e import wayland
 from e2e.harness import HANG_GUARD_S, layout_picture, rgb, settings_line, wait_until
-from e2e.wayland import Weston
+from e2e.test_show import TitleChecks
 
 BACKGROUND = rgb((5, 12, 40))
-TITLE_BLUE = rgb((0, 0, 24))
-OUTPUT = (1024, 768)
-# Mesa's GL, EGL and their drivers, and the LLVM they bring.
-GL_LIBRARY = re.compile(r"/lib(EGL|GL|GLX|GLES\w*|GLdispatch|gallium\S*|LLVM\S*)\.so|_dri\.so")
+TITLE_BLUE = (0, 0, 97)
+PANEL = rgb((55, 55, 0))
+OUTPUT = (1920, 1080)
+RESIZED = (1366, 768)
+REPORT = re.compile(
+    rb"^\nIllegal function call in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$")
 
 
-def mapped_gl_libraries(pid):
-    with open("/proc/%d/maps" % pid) as f:
-        return sorted({line.split()[-1] for line in f if GL_LIBRARY.search(line)})
+class WaylandShow:
+    """The scenarios, mixed into one scenario class for each compositor below."""
 
-
-class WaylandScenario(harness.ShowFolderScenario):
+    compositor_class = None
     screen_size = OUTPUT
 
     def setUp(self):
         super().setUp()
-        self.weston = Weston(self.xvfb, *OUTPUT)
+        self.output = OUTPUT
+        try:
+            self.compositor = self.compositor_class(self.xvfb, *OUTPUT)
+        except wayland.CannotStart as reason:
+            self.skipTest("%s cannot start here: %s" % (self.compositor_class.name, reason))
 
     def tearDown(self):
+        # Its log goes with the screenshots that a failing scenario keeps.
+        shutil.copy(self.compositor.log_path, self.dir)
         super().tearDown()
-        self.weston.stop()
+        self.compositor.stop()
 
     def start_on_wayland(self, **extra):
-        return self.start(env=self.weston.client_env(self.env(**extra)))
+        self.compositor.park_pointer()
+        return self.start(env=self.compositor.client_env(self.env(**extra)))
 
-    def wait_for_the_title(self):
-        x, y, w, h = layout_picture(*OUTPUT)
+    def key(self, *names):
+        self.compositor.key(*names)
 
-        def shown():
-            shot = self.weston.try_screenshot()
-            return shot is not None and shot.rgb(x + w // 2, y + 2) == TITLE_BLUE
-        wait_until(shown, HANG_GUARD_S, 0.05, "the title on the Wayland output")
+    def screenshot(self, layout=None):
+        return super().screenshot(layout or layout_picture(*self.output))
 
-    def wait_for_the_show(self):
-        """The picture filling the output's height with the saved background and stars on it."""
-        x, y, w, h = layout_picture(*OUTPUT)
+    def assert_box(self, screen, colour):
+        """The picture fills its box on the output with colour at its corners, and black lies
+        beside it: the output's whole height (or width), the aspect kept."""
+        x, y, w, h = layout_picture(*self.output)
+        corners = [(x, y), (x + w - 1, y), (x, y + h - 1), (x + w - 1, y + h - 1)]
+        beside = [(x - 1, y), (x - 1, y + h - 1), (x + w, y), (x + w, y + h - 1)] if x else \
+            [(x, y - 1), (x + w - 1, y - 1), (x, y + h), (x + w - 1, y + h)] if y else []
+        self.assertEqual([screen.rgb(*p) for p in corners], [colour] * 4, "the picture's box")
+        self.assertEqual([screen.rgb(*p) for p in beside], [(0, 0, 0)] * len(beside),
+                         "beside the picture")
 
-        def shown():
-            # A screenshot the compositor could not give this time is asked for again.
-            shot = self.weston.try_screenshot()
-            if shot is None:
-                return False
-            corners = [shot.rgb(x, y), shot.rgb(x + w - 1, y + h - 1)]
-            beside = [shot.rgb(x - 1, y), shot.rgb(x + w, y + h - 1)] if x > 0 else []
-            colours = {shot.rgb(px, py) for py in range(y, y + h, 8) for px in range(x, x + w, 8)}
-            return corners == [BACKGROUND] * 2 and set(beside) <= {(0, 0, 0)} and len(colours) > 1
-        wait_until(shown, HANG_GUARD_S, 0.2, "the show on the Wayland output")
+    def wait_for_stars(self):
+        return self.wait_for_picture(lambda p: p.at(4, 4) == BACKGROUND and len(p.colours()) > 1,
+                                     HANG_GUARD_S, "stars on the saved background")
 
-    def test_the_picture_shows_and_esc_ends_with_0(self):
+    def test_title_then_stars_fill_the_output_with_no_gl_mapped(self):
         self.start_on_wayland()
-        self.wait_for_the_show()
-        self.assertIsNone(self.program.poll())
-        # Keys reach the Wayland window through weston's X11 window that holds the output.
+        layout = layout_picture(*self.output)
+        # The title as it stands, once the compositor's opening animation (mutter's and GNOME
+        # Shell's fade the window in) has ended: the same in two screenshots in a row.
+        shots = []
+
+        def title_still():
+            shots[:] = shots[-1:] + [self.screen()]
+            pixels = [s.picture(layout).rows for s in shots]
+            return len(pixels) == 2 and pixels[0] == pixels[1] and pixels[1][4][4] == TITLE_BLUE
+        wait_until(title_still, HANG_GUARD_S, 0.05, "the title")
+        self.assert_box(shots[-1], TITLE_BLUE)
+        self.assert_title(shots[-1].picture(layout))
+        self.wait_for_stars()
+        self.assert_box(self.screen(), BACKGROUND)
+        self.assertEqual(wayland.mapped_gl_libraries(self.program.pid), [])
         self.key("Escape")
         status, out, err = self.finish()
-        self.assertEqual(status, 0)
-        self.assertEqual(out, b"")
-        self.assertEqual(err, b"")
+        self.assertEqual((status, out, err), (0, b"", b""))
 
-    def test_title_stars_the_panel_saves_and_no_gl_is_mapped(self):
+    def test_k_opens_the_panel_enter_saves_and_esc_ends_with_0(self):
         self.start_on_wayland()
-        self.wait_for_the_title()
-        self.wait_for_the_show()
-        self.assertEqual(mapped_gl_libraries(self.program.pid), [])
-        self.key("k", "r", "Return")
+        self.wait_for_stars()
+        self.key("k")
+        self.wait_for_picture(lambda p: PANEL in p.cell_colours(29, 3), HANG_GUARD_S, "the panel")
+        self.key("r")
+        self.wait_for_picture(lambda p: p.at(0, 0) == rgb((6, 12, 40)), HANG_GUARD_S,
+                              "red raised")
+        self.key("Return")
+        self.wait_for_picture(lambda p: PANEL not in p.colours(), HANG_GUARD_S,
+                              "the panel to close")
         wait_until(lambda: self.read("VORELLA.INI") == settings_line(6, 12, 40), HANG_GUARD_S,
-                   what="the saved background")
+                   what="the saved levels")
         self.key("Escape")
         status, out, err = self.finish()
         self.assertEqual((status, out, err), (0, b"", b""))  # the beep's SDL audio says nothing
@@ -85,78 +109,111 @@ class WaylandScenario(harness.ShowFolderScenario):
     def test_a_held_key_repeats_at_the_compositors_pace(self):
         # The X server's own repeat is off, so only the window's repeat, at the pace of the
         # compositor's repeat_info, can raise red more than once for one press.
-        self.xset("-r")
+        self.xdotool_or_xset("xset", "-r")
         try:
             self.start_on_wayland()
-            self.wait_for_the_show()
-            x, y, _, _ = layout_picture(*OUTPUT)
+            self.wait_for_stars()
             self.key("k")
-            self.xdotool("keydown", "r")
+            self.xdotool_or_xset("xdotool", "keydown", "r")
             try:
-                def raised(levels):
-                    shot = self.weston.try_screenshot()
-                    return shot is not None and shot.rgb(x, y)[0] >= rgb(levels)[0]
-                wait_until(lambda: raised((9, 12, 40)), HANG_GUARD_S, 0.05, "red raised by repeats")
+                self.wait_for_picture(lambda p: p.at(0, 0)[0] >= rgb((9, 12, 40))[0],
+                                      HANG_GUARD_S, "red raised by repeats")
             finally:
-                self.xdotool("keyup", "r")
+                self.xdotool_or_xset("xdotool", "keyup", "r")
             self.key("Return")
             wait_until(lambda: self.read("VORELLA.INI") != settings_line(5, 12, 40), HANG_GUARD_S,
                        what="the saved background")
-            red = int(self.read("VORELLA.INI").split()[0])
-            self.assertGreaterEqual(red, 9)
+            self.assertGreaterEqual(int(self.read("VORELLA.INI").split()[0]), 9)
             self.key("Escape")
             self.assertEqual(self.finish()[0], 0)
         finally:
-            self.xset("r", "on")
+            self.xdotool_or_xset("xset", "r", "on")
 
-    def xset(self, *arguments):
-        subprocess.run(["xset", *arguments], env=self.env(), check=True, timeout=10)
-
-    def xdotool(self, *arguments):
-        subprocess.run(["xdotool", *arguments], env=self.env(), check=True, timeout=10)
+    def xdotool_or_xset(self, *command):
+        subprocess.run(command, env=self.env(), check=True, timeout=10)
 
     def test_sdls_wayland_window_when_asked_for(self):
         # SDL's window is the one that loads EGL: that it does shows which window this is.
         self.start_on_wayland(VORELLA_WAYLAND="sdl")
-        self.wait_for_the_show()
-        self.assertNotEqual(mapped_gl_libraries(self.program.pid), [])
+        self.wait_for_stars()
+        self.assertNotEqual(wayland.mapped_gl_libraries(self.program.pid), [])
         self.key("Escape")
         status, _, err = self.finish()
         self.assertEqual((status, err), (0, b""))
 
-    def test_sigterm_ends_it(self):
+    def test_sigterm_ends_it_by_the_signal(self):
         self.start_on_wayland()
-        self.wait_for_the_show()
-        self.program.send_signal(15)
-        status, _, err = self.finish()
-        self.assertEqual(status, -signal.SIGTERM)  # dies by the signal after its closing
-        self.assertEqual(err, b"")
+        self.wait_for_stars()
+        self.program.send_signal(signal.SIGTERM)
+        status, out, err = self.finish()
+        self.assertEqual((status, out, err), (-signal.SIGTERM, b"", b""))
+
+    def test_the_compositor_killed_is_an_error_stop(self):
+        for number in (signal.SIGKILL, signal.SIGTERM):
+            with self.subTest(signal=signal.Signals(number).name):
+                if self.compositor.process.poll() is not None:
+                    self.compositor.stop()
+                    self.compositor = self.compositor_class(self.xvfb, *OUTPUT)
+                self.start_on_wayland()
+                self.wait_for_stars()
+                self.compositor.kill(number)
+                status, out, err = self.finish()
+                self.assertEqual(status, 255)
+                self.assertRegex(out, REPORT)
+                self.assertEqual(err, b"vorella: the Wayland display went away\n")
+
+    def test_a_resize_redraws(self):
+        if self.compositor.cannot_resize:
+            self.skipTest("%s: %s" % (self.compositor.name, self.compositor.cannot_resize))
+        self.start_on_wayland()
+        self.wait_for_stars()
+        self.compositor.resize(*RESIZED)
+        self.output = RESIZED
+        # The whole picture again in the smaller output's box, the stars it had on it.
+        self.wait_for_stars()
+        self.assert_box(self.screen(), BACKGROUND)
+        self.key("Escape")
+        self.assertEqual(self.finish()[0], 0)
+
+
+class WestonWithoutXdgShell(harness.ShowFolderScenario):
+    screen_size = OUTPUT
 
     def test_a_compositor_without_xdg_shell_is_an_error_stop(self):
         # weston's full-screen shell offers its own protocol instead of xdg_wm_base.
-        self.weston.stop()
-        self.weston = Weston(self.xvfb, *OUTPUT, shell="fullscreen-shell.so")
-        self.start_on_wayland()
-        status, out, err = self.finish()
+        try:
+            weston = wayland.Weston(self.xvfb, *OUTPUT, shell="fullscreen-shell.so")
+        except wayland.CannotStart as reason:
+            self.skipTest("weston cannot start here: %s" % reason)
+        try:
+            self.start(env=weston.client_env(self.env()))
+            status, out, err = self.finish()
+        finally:
+            weston.stop()
         self.assertEqual(status, 255)
-        self.assertRegex(out, re.compile(
-            rb"^\nIllegal function call in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$"))
+        self.assertRegex(out, REPORT)
         self.assertEqual(err, b"vorella: the compositor offers no windows (xdg_wm_base)\n")
 
-    def test_the_compositor_going_away_is_an_error_stop(self):
-        for number in (signal.SIGKILL, signal.SIGTERM):
-            with self.subTest(signal=signal.Signals(number).name):
-                if self.weston.process.poll() is not None:
-                    self.weston.stop()
-                    self.weston = Weston(self.xvfb, *OUTPUT)
-                self.start_on_wayland()
-                self.wait_for_the_show()
-                self.weston.process.send_signal(number)
-                status, out, err = self.finish()
-                self.assertEqual(status, 255)
-                self.assertRegex(out, re.compile(
-                    rb"^\nIllegal function call in module VORELLA5 at address [0-9A-F]{4}:[0-9A-F]{4}\n$"))
-                self.assertEqual(err, b"vorella: the Wayland display went away\n")
+
+# One scenario class for each compositor, written out so that the test list can read them.
+class WestonShow(WaylandShow, TitleChecks, harness.ShowFolderScenario):
+    compositor_class = wayland.Weston
+
+
+class SwayShow(WaylandShow, TitleChecks, harness.ShowFolderScenario):
+    compositor_class = wayland.Sway
+
+
+class MutterShow(WaylandShow, TitleChecks, harness.ShowFolderScenario):
+    compositor_class = wayland.Mutter
+
+
+class GnomeShellShow(WaylandShow, TitleChecks, harness.ShowFolderScenario):
+    compositor_class = wayland.GnomeShell
+
+
+class KwinShow(WaylandShow, TitleChecks, harness.ShowFolderScenario):
+    compositor_class = wayland.Kwin
 
 
 if __name__ == "__main__":
