@@ -7,7 +7,8 @@ MAKEFLAGS += --no-print-directory
 # The package groups of scripts/install-deps that a target needs, all installed before anything
 # is built (a user without sudo rights gets one line for root that covers them all).
 DEPS := base
-test: DEPS := base web fuzz
+test: DEPS := base web fuzz wayland
+bench: DEPS := base wayland
 web web-serve: DEPS := base web
 fuzz: DEPS := base fuzz
 

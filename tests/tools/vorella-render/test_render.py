@@ -507,12 +507,19 @@ class FatFolderTest(unittest.TestCase):
         self.assertEqual(os.listdir(self.dir), ["VORELLA.INI"])
 
     def test_a_full_disk_still_stops_the_save(self):
-        # fusefat tells a full disk as EPERM, which the save reports as it comes.
-        with open(os.path.join(self.dir, "filler"), "wb") as f:
-            with self.assertRaises(OSError):
+        # fusefat tells a full disk as EPERM (Debian 12) or EIO (Debian 13), at a write or at
+        # the close; the save reports it as it comes.
+        filler = open(os.path.join(self.dir, "filler"), "wb")
+        with self.assertRaises(OSError):
+            try:
                 while True:
-                    f.write(b"\0" * 4096)
-                    f.flush()
+                    filler.write(b"\0" * 4096)
+                    filler.flush()
+            finally:
+                try:
+                    filler.close()
+                except OSError:
+                    pass
         result = self.save()
         self.assertEqual(result.returncode, 255, result.stderr)
         self.assertRegex(result.stdout.decode(), r"^\n[A-Za-z/ ]+ in module VORELLA5 ")
