@@ -141,13 +141,21 @@ class WaylandShow:
         subprocess.run(command, env=self.env(), check=True, timeout=10)
 
     def test_sdls_wayland_window_when_asked_for(self):
-        # SDL's window is the one that loads EGL: that it does shows which window this is.
-        self.start_on_wayland(VORELLA_WAYLAND="sdl")
+        # Which window it is shows in what it asks of the compositor (libwayland's trace on
+        # standard error): the program's own puts the picture on a subsurface over its black
+        # backdrop, SDL's draws into its one surface. (SDL 2.26 also maps EGL there, 2.32 not.)
+        self.start_on_wayland(VORELLA_WAYLAND="sdl", WAYLAND_DEBUG="client")
         self.wait_for_stars()
-        self.assertNotEqual(wayland.mapped_gl_libraries(self.program.pid), [])
         self.key("Escape")
         status, _, err = self.finish()
-        self.assertEqual((status, err), (0, b""))
+        trace = re.compile(rb"^\[ *[0-9.]+\] ")
+        requests = [line for line in err.splitlines() if trace.match(line)]
+        # Objects are named xdg_toplevel@N up to libwayland 1.22, xdg_toplevel#N since.
+        toplevel = re.compile(rb"xdg_toplevel[@#]")
+        self.assertTrue(any(toplevel.search(line) for line in requests), "no trace")
+        self.assertFalse([line for line in requests if b".get_subsurface(" in line])
+        self.assertEqual((status, [line for line in err.splitlines() if not trace.match(line)]),
+                         (0, []))
 
     def test_sigterm_ends_it_by_the_signal(self):
         self.start_on_wayland()
