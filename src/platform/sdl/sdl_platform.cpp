@@ -69,6 +69,7 @@ std::optional<std::string> SdlPlatform::open_display() {
   }
   frame_interval_us_ = refresh_interval_us(window_, frame_interval_us_);
   SDL_ShowCursor(SDL_DISABLE);
+  if (is_x11_) x11_hide_cursor(window_);
   SDL_StartTextInput();
   needs_redraw_ = true;
   return std::nullopt;

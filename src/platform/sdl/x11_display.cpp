@@ -210,6 +210,20 @@ void x11_follow_foreign_window(void* sdl_window) {
   XFlush(display);
 }
 
+void x11_hide_cursor(void* sdl_window) {
+  const auto x11 = x11_window_of(sdl_window);
+  if (!x11) return;
+  auto* display = static_cast<Display*>(x11->display);
+  const char no_bits = 0;
+  const Pixmap blank = XCreateBitmapFromData(display, x11->window, &no_bits, 1, 1);
+  XColor black{};
+  const Cursor empty = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
+  XDefineCursor(display, x11->window, empty);
+  XFreeCursor(display, empty);  // the window keeps it
+  XFreePixmap(display, blank);
+  XFlush(display);
+}
+
 void x11_wait_for_event(void* display_pointer, int timeout_ms) {
   auto* display = static_cast<Display*>(display_pointer);
   if (XPending(display) > 0) return;  // already read from the connection

@@ -62,6 +62,11 @@ X11Monitors x11_monitors();
 // screensaver daemon's), so that the picture is laid out again for it.
 void x11_follow_foreign_window(void* sdl_window);
 
+// Gives the window an empty cursor. SDL over SDL3 gives a window that the pointer already lies
+// in its default cursor, hidden or not; where the server draws the cursor itself (Xvfb), a
+// window wider than 32767 pixels then shows, under it, what lay there before the picture.
+void x11_hide_cursor(void* sdl_window);
+
 // Sleeps until the X connection has an event, a signal arrives, or the time is up.
 void x11_wait_for_event(void* display, int timeout_ms);
 // The same, but events already read from the connection do not count: for an answer that
